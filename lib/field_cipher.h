@@ -1,0 +1,29 @@
+#pragma once
+
+#include "secure_buffer.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+// AES-256-GCM field encryption with one reused cipher context: the fast path for
+// encrypting or decrypting many fields under one key (vault load, import, export).
+// Not thread-safe; make one per thread.
+class FieldCipher
+{
+public:
+    explicit FieldCipher(const SecureBuffer &key);
+    ~FieldCipher();
+    FieldCipher(const FieldCipher &) = delete;
+    FieldCipher &operator=(const FieldCipher &) = delete;
+
+    // Throws AppException when the key is not 32 bytes or encryption fails.
+    [[nodiscard]] QString encrypt(QStringView plainText);
+    // Never throws: failures give CryptoService::kDecryptionFailureText and one debug line.
+    [[nodiscard]] QString decrypt(QStringView encryptedText);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Typed per-user preferences in one JSON file in the per-user configuration
+// directory. Opened once per process; every write is durable (atomic replace and
+// flush) before it returns; the file is readable by the user alone. A file that
+// cannot be read or parsed is an error (AppException), never silently replaced.
+class PreferenceStore
+{
+public:
+    // The process-wide store, opened on first call; later calls give the same store.
+    [[nodiscard]] static QCoro::Task<PreferenceStore *> instance();
+
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<int> getInt(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+
+    [[nodiscard]] QCoro::Task<> setBool(const QString &key, bool value);
+    [[nodiscard]] QCoro::Task<> setInt(const QString &key, int value);
+    [[nodiscard]] QCoro::Task<> setString(const QString &key, const QString &value);
+    [[nodiscard]] QCoro::Task<> remove(const QString &key);
+    [[nodiscard]] QCoro::Task<> clear();
+
+    QString filePath() const { return _path; }
+
+    // Tests only: forget the process-wide store so the next instance() reopens it.
+    static void resetForTests();
+
+private:
+    explicit PreferenceStore(QString path, QJsonObject values);
+    [[nodiscard]] QCoro::Task<> save();
+
+    QString _path;
+    QJsonObject _values;
+};
