@@ -1,0 +1,6 @@
+# Message catalogue: interface, loader, template formatting and one table per language.
+target_sources(kelmora_core PRIVATE
+  l10n/app_localizations.cpp
+  l10n/message_format.cpp
+  l10n/table_localizations.cpp
+  l10n/app_localizations_en.cpp)
