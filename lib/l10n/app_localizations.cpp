@@ -1,6 +1,11 @@
 #include "l10n/app_localizations.h"
 
+#include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_en.h"
+#include "l10n/app_localizations_es.h"
+#include "l10n/app_localizations_fr.h"
+#include "l10n/app_localizations_ja.h"
+#include "l10n/app_localizations_pt.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -78,8 +83,18 @@ QString localeTagOf(const QLocale &locale)
 
 std::unique_ptr<AppLocalizations> createCatalogue(const QString &languageCode)
 {
+    if (languageCode == u"de")
+        return std::make_unique<AppLocalizationsDe>();
     if (languageCode == u"en")
         return std::make_unique<AppLocalizationsEn>();
+    if (languageCode == u"es")
+        return std::make_unique<AppLocalizationsEs>();
+    if (languageCode == u"fr")
+        return std::make_unique<AppLocalizationsFr>();
+    if (languageCode == u"ja")
+        return std::make_unique<AppLocalizationsJa>();
+    if (languageCode == u"pt")
+        return std::make_unique<AppLocalizationsPt>();
     return nullptr;
 }
 

@@ -1,0 +1,188 @@
+#include "l10n/app_localizations_es.h"
+
+// Spanish, addressing the user as "tú".
+
+const MessageTable kMessagesEs = {
+    .addButtonTooltip = "Añadir contraseña ➕",
+    .addPasswordDialogTitle = "Añadir nueva contraseña",
+    .apiTokenLabel = "Token de API 🔑",
+    .biometricPrompt = "Desbloquea para acceder a tus contraseñas 🔐",
+    .biometricsEnabledMessage = "¡Desbloqueo biométrico activado! ✅",
+    .biometricUnlockTooltip = "Desbloquear con biometría 🔑",
+    .cancelButton = "Cancelar ❌",
+    .cancelText = "Cancelar",
+    .categoryFilterAll = "Todas",
+    .categotyText = "Categoría",
+    .clearSearchButtonTooltip = "Borrar búsqueda ✖️",
+    .closeText = "Cerrar",
+    .closeVaultErrorMessage = "Error al cerrar la bóveda: ❌ {error}",
+    .cloudConnectErrorMessage = "Error al conectar: ❌ {error}",
+    .cloudConnectSuccessMessage = "¡Conectado a la nube correctamente! 🌐",
+    .confirmDeletionText =
+        "¿Seguro que quieres eliminar la contraseña de {site}? Esta acción no se puede deshacer. ⚠️",
+    .confirmDeletionTitle = "Confirmar eliminación ❗",
+    .confirmMasterPassword = "Confirma tu contraseña maestra",
+    .confirmPasswordLabel = "Confirmar contraseña 🔑",
+    .copyText = "Copiar 📋",
+    .createdText = "Creado",
+    .createNewVaultButton = "Crear nueva bóveda 🗄️",
+    .deleteCategoryDialogContent = "¿Seguro que quieres eliminar la categoría \"{category}\"? Las "
+                                   "contraseñas asociadas quedarán sin categoría. ❌",
+    .deleteCategoryDialogTitle = "Eliminar categoría",
+    .deleteText = "Eliminar 🗑️",
+    .detailsText = "Detalles",
+    .dialogApiTokenHint = "Pega tu token aquí",
+    .dialogApiTokenLabel = "Token",
+    .dialogApiTokenTitle = "Configurar token de API",
+    .dialogAuthForBiometrics = "Confirma tu identidad para activar el desbloqueo biométrico 🔐",
+    .dialogCloseAndWipeButton = "Cerrar y borrar datos 🔥",
+    .dialogCloseVaultContent = "Esta acción eliminará permanentemente todos los datos de esta bóveda en tu "
+                               "dispositivo (contraseñas y ajustes).\n"
+                               "\n"
+                               "\n"
+                               "Tus datos en la nube no se verán afectados.\n"
+                               "\n"
+                               "¿Estás seguro de que quieres continuar? ❌",
+    .dialogCloseVaultTitle = "¿Cerrar la bóveda? ❌",
+    .dialogConfirmButton = "Confirmar ✅",
+    .dialogConnectAndSaveButton = "Conectar y guardar",
+    .dialogEnableButton = "Activar ▶️",
+    .dialogExportWarningContent = "Estás a punto de crear una copia sin cifrar de toda tu bóveda.\n"
+                                  "\n"
+                                  "Cualquiera podrá leer este archivo. Asegúrate de guardarlo en un lugar "
+                                  "seguro y de eliminarlo cuando ya no lo necesites. ⚠️",
+    .dialogExportWarningTitle = "Advertencia de seguridad ⚠️",
+    .dialogIncorrectMasterPassword = "Contraseña maestra incorrecta. ❌",
+    .dialogUnderstoodExportButton = "Entendido, exportar ✅",
+    .editPasswordDialogTitle = "Editar contraseña",
+    .editText = "Editar",
+    .enableBiometricsDialogContent =
+        "¿Quieres usar tu huella o tu rostro para acceder más rápido a tu bóveda?",
+    .enableBiometricsDialogNotNow = "Ahora no",
+    .enableBiometricsDialogTitle = "¿Activar el desbloqueo biométrico?",
+    .enableBiometricsDialogYesEnable = "Sí, activar",
+    .errorEmptyPassword = "La contraseña no puede estar vacía. ❌",
+    .errorGeneric = "Error: ❌ {error}",
+    .errorIncorrectMasterPassword = "La contraseña maestra es incorrecta. ❌",
+    .errorLoadingCategories = "Error al cargar las categorías: ❌ {error}",
+    .errorLoginConfigNotFound =
+        "No se encontraron los datos de configuración. Configura primero la bóveda. ❌",
+    .errorLoginFailed = "Error al iniciar sesión: ❌ {error}",
+    .exportSuccessMessage = "Bóveda exportada correctamente. ✅",
+    .exportVaultConfirm = "Confirma tu identidad para exportar",
+    .fiveMinute = "5 minutos",
+    .generatePasswordText = "Generar contraseña",
+    .goBackButton = "<— Volver",
+    .hideShowText = "Mostrar / ocultar contraseña",
+    .homePasswordsSubtitle =
+        "{shown} de {total, plural, =0{0 contraseñas} =1{1 contraseña} other{{total} contraseñas}}",
+    .homeScreenTitle = "Mi bóveda 🗄️",
+    .importAnotherFileButton = "Importar otro archivo",
+    .importBackToSettingsButton = "Volver a Ajustes",
+    .importCompletedTitle = "Importación completada ✅",
+    .importCsvFormatInstructions =
+        "El archivo debe tener una fila de cabecera con los siguientes nombres de columna:\\n• site "
+        "(obligatorio)\\n• username (obligatorio)\\n• password (obligatorio)\\n• url (opcional)\\n• notes "
+        "(opcional)\\n• category (opcional)",
+    .importCsvFormatTitle = "Formato del archivo CSV 📄",
+    .importDefaultSiteName = "Importado (sin sitio)",
+    .importDetailsAndErrors = "Detalles / errores: ⚠️",
+    .importErrorCannotCreateCategory = "Fila {row}: no se pudo crear la categoría '{category}'. ⚠️",
+    .importErrorCsvCompletelyEmpty = "El archivo CSV está completamente vacío. ❌",
+    .importErrorCsvEmptyOrHeaderOnly = "El archivo CSV está vacío o solo contiene la fila de cabecera. ❌",
+    .importErrorGeneric = "Se produjo un error inesperado al procesar el archivo: ❌ {error}",
+    .importErrorMissingRequiredColumns =
+        "El archivo CSV debe contener al menos las columnas: 'site', 'username', 'password'. ❌",
+    .importErrorRowDbSave = "Fila {row}: error al guardar en la base de datos: ❌ {error}",
+    .importErrorRowSkippedEmpty = "Fila {row}: omitida porque estaba completamente vacía. ⚠️",
+    .importErrorRowSkippedFormat = "Fila {row}: omitida por formato incorrecto o columnas que faltan. ⚠️",
+    .importingFromFile = "Importando desde \"{fileName}\"...",
+    .importPasswordsTitle = "Importar contraseñas 📥",
+    .importSuccessSummary = "{imported} de {total, plural, =0{0 contraseñas importadas} =1{1 contraseña "
+                            "importada} other{{total} contraseñas importadas}} correctamente.",
+    .importUnexpectedError = "Se produjo un error inesperado. ❌",
+    .invalidCloudDataError =
+        "Se recibieron datos de configuración no válidos desde la nube. Inténtalo de nuevo. ❌",
+    .loginScreenTitle = "Desbloquear bóveda 🔓",
+    .manageCategoriesScreenTitle = "Gestionar categorías 🗂️",
+    .mandatoryFieldMessage = "Rellena los campos obligatorios. ❌",
+    .masterPasswordHint = "Introduce tu contraseña maestra o usa la biometría. 🔑",
+    .masterPasswordLabel = "Contraseña maestra 🔑",
+    .missingConfigData = "Se ha producido un error; reinicia la aplicación ❌",
+    .modifiedText = "Modificado",
+    .nameText = "Nombre / sitio",
+    .never = "Nunca",
+    .newCategory = "Nueva categoría",
+    .newPassword = "Nueva contraseña",
+    .noCategoriesCreated = "Aún no has creado ninguna categoría. ❌",
+    .noCategotyText = "Sin categoría",
+    .noPasswordsSaved = "Tu bóveda está vacía.\n"
+                        "Pulsa el botón + para añadir una contraseña. ➕",
+    .noResultsFound = "No se encontraron contraseñas 🔍",
+    .notesLabelText = "Notas (opcional)",
+    .notesText = "Notas",
+    .oneMinute = "1 minuto",
+    .passwordCopiedText = "Contraseña copiada ✅",
+    .passwordEntryNoSite = "Entrada sin título",
+    .passwordsDoNotMatchError = "Las contraseñas no coinciden. ❌",
+    .passwordText = "Contraseña",
+    .pleaseFillAllFieldsError = "Rellena todos los campos. ❌",
+    .renameCategoryDialogTitle = "Renombrar categoría",
+    .renameTooltip = "Renombrar ✏️",
+    .restoreAndSyncButton = "Restaurar y sincronizar 🔄",
+    .restoredDeviceName = "Dispositivo restaurado ({deviceName}) 📱",
+    .restoreError = "Error durante la restauración: ❌ {error}",
+    .restoreScreenDescription =
+        "Introduce tu token de API y tu contraseña maestra para sincronizar este dispositivo. 🔄 \n"
+        " ",
+    .restoreScreenTitle = "Restaurar desde la nube ☁️",
+    .restoreVaultButton = "Restaurar bóveda (nube) ☁️",
+    .save = "Guardar ✅",
+    .saveAndContinueButton = "Guardar y continuar ✅",
+    .saveError = "No se pudieron guardar los cambios: ❌ {error}",
+    .searchBySiteHint = "Buscar contraseñas... 🔎",
+    .selectCsvFileButton = "Seleccionar archivo .csv",
+    .settingsAutoLock = "Bloqueo automático por inactividad ⏱️",
+    .settingsAutoLockSubtitleAfter =
+        "Después de {minutes, plural, =1{1 minuto} other{{minutes} minutos}} ⏱️",
+    .settingsBiometricUnlock = "Desbloqueo biométrico 🔒",
+    .settingsBiometricUnlockSubtitle = "Usa tu huella o tu rostro para desbloquear",
+    .settingsButtonTooltip = "Ajustes ⚙️",
+    .settingsCloseAndResetVault = "Cerrar bóveda y restablecer ❌",
+    .settingsExportVault = "Exportar bóveda a CSV 📤",
+    .settingsExportVaultSubtitle = "Crea una copia de seguridad sin cifrar",
+    .settingsImportFromCsv = "Importar desde CSV 📥",
+    .settingsImportFromCsvSubtitle = "Añade contraseñas desde un archivo .csv",
+    .settingsLockApp = "Bloquear aplicación 🔒",
+    .settingsLockAppSubtitle = "Vuelve a la pantalla de desbloqueo",
+    .settingsManageCategories = "Gestionar categorías 🗂️",
+    .settingsManageCategoriesSubtitle = "Renombra y elimina tus categorías",
+    .settingsSyncToken = "Token de sincronización (API)",
+    .settingsSyncTokenSubtitleLoading = "Cargando...",
+    .settingsSyncTokenSubtitleNotConfigured = "Obtén un token en ",
+    .settingsSyncTokenSubtitleSaved = "Token guardado ✅",
+    .setupScreenDescription = "Crea una contraseña maestra. Será la única que tendrás que recordar. 🔑",
+    .setupScreenTitle = "Crea tu contraseña maestra 🔑",
+    .strengthGood = "Buena",
+    .strengthStrong = "Fuerte",
+    .strengthVeryWeak = "Muy débil",
+    .strengthWeak = "Débil",
+    .syncButtonTooltip = "Sincronizar 🔄",
+    .syncingMessage = "Sincronizando... 🔄",
+    .tenMinute = "10 minutos",
+    .threeMinute = "3 minutos",
+    .unlockButton = "Desbloquear 🔓",
+    .urlOptional = "URL (opcional)",
+    .urlText = "URL",
+    .usernameOrEmail = "Usuario / correo electrónico",
+    .userText = "Usuario",
+    .vaultCreationError = "No se pudo crear la bóveda: ❌ {error}",
+    .welcomeSubtitle = "Tu gestor de contraseñas seguro y fácil de usar.",
+    .welcomeTitle = "Bienvenido a\n"
+                    "Kelmora \n"
+                    "🔐",
+};
+
+AppLocalizationsEs::AppLocalizationsEs()
+    : TableLocalizations(QStringLiteral("es"), kMessagesEs)
+{}
