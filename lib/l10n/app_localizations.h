@@ -19,6 +19,13 @@ class AppLocalizationsDelegate;
 //
 // Arguments are inserted verbatim: braces inside an argument are never read as placeholders, and
 // integers are written as plain digits without grouping.
+//
+// The root window, at start and again on QEvent::LocaleChange:
+//     const QString language = AppLocalizations::resolveLanguage(QLocale::system().uiLanguages());
+//     AppLocalizations::install(this, lookupAppLocalizations(language));
+//     _toolkitTexts = AppLocalizations::installToolkitTranslations(language);
+// and every screen, each time it builds its texts:
+//     const AppLocalizations &l10n = AppLocalizations::of(this);
 class AppLocalizations
 {
 public:
@@ -72,8 +79,9 @@ public:
 
     // Loads the toolkit's own texts (labels of built-in controls and dialogs) for `language` and
     // installs them in the running QCoreApplication. Destroying the returned translator removes
-    // them again, which is how a language change swaps them. Returns null when the toolkit has no
-    // translation for that language (English needs none); the reason goes to the debug output.
+    // them again, which is how a language change swaps them. Returns null when there is no
+    // translation file for that language or no running application; the reason goes to the debug
+    // output and the toolkit keeps its built-in English texts.
     static std::unique_ptr<QTranslator> installToolkitTranslations(const QString &language);
 
     // --- Messages (one per key) -----------------------------------------------------------------
