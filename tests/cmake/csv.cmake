@@ -2,3 +2,8 @@
 kelmora_add_gtest(csv_reader_test SOURCES csv/csv_reader_test.cpp)
 kelmora_add_gtest(csv_import_rules_test SOURCES csv/csv_import_rules_test.cpp)
 kelmora_add_gtest(csv_utf8_text_test SOURCES csv/utf8_text_test.cpp)
+kelmora_add_gtest(csv_import_service_test SOURCES csv/import_service_test.cpp)
+target_compile_definitions(csv_import_service_test PRIVATE
+  KELMORA_CSV_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/csv/fixtures")
+kelmora_add_gtest(csv_export_service_test SOURCES csv/export_service_test.cpp)
+kelmora_add_qtest(csv_import_screen_test SOURCES csv/import_screen_test.cpp)

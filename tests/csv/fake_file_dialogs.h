@@ -1,0 +1,28 @@
+#pragma once
+
+#include "csv/file_dialogs.h"
+
+#include <QStringList>
+
+// Answers the file dialogs with prepared paths (none = the user cancelled) and records
+// what was asked, since a real platform dialog cannot be driven from a test.
+class FakeFileDialogs : public FileDialogs
+{
+public:
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+    QStringList asked; // "open <ext>" / "save <title>|<name>|<ext>"
+
+    QCoro::Task<std::optional<QString>> openFile(QString extension) override
+    {
+        asked.append(QStringLiteral("open ") + extension);
+        co_return openAnswer;
+    }
+
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
+                                                 QString extension) override
+    {
+        asked.append(QStringLiteral("save %1|%2|%3").arg(title, proposedName, extension));
+        co_return saveAnswer;
+    }
+};
