@@ -1,0 +1,106 @@
+#include "password_list_model.h"
+
+namespace {
+
+std::optional<qint64> categoryOf(const QVariantMap &record)
+{
+    const QVariant value = record.value(QStringLiteral("category_id"));
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+PasswordListModel::PasswordListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{}
+
+int PasswordListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownCount();
+}
+
+QVariant PasswordListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= shownCount())
+        return {};
+    const Record &record = recordAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case SiteRole: {
+        const auto it = record.constFind(QStringLiteral("site"));
+        return it == record.constEnd() ? QVariant() : QVariant(it->toString());
+    }
+    case NumberRole:
+        return index.row() + 1;
+    case IdRole:
+        return record.value(QStringLiteral("id"));
+    default:
+        return {};
+    }
+}
+
+void PasswordListModel::setPasswords(RecordList passwords)
+{
+    beginResetModel();
+    _passwords = std::move(passwords);
+    _siteLower.clear();
+    _usernameLower.clear();
+    _categoryIds.clear();
+    _siteLower.reserve(_passwords.size());
+    _usernameLower.reserve(_passwords.size());
+    _categoryIds.reserve(_passwords.size());
+    for (const Record &record : std::as_const(_passwords)) {
+        _siteLower.append(record.value(QStringLiteral("site")).toString().toLower());
+        _usernameLower.append(record.value(QStringLiteral("username")).toString().toLower());
+        _categoryIds.append(categoryOf(record));
+    }
+    refilter();
+    endResetModel();
+}
+
+void PasswordListModel::setFilter(const QString &searchText, std::optional<qint64> categoryId)
+{
+    beginResetModel();
+    _searchText = searchText;
+    _categoryId = categoryId;
+    refilter();
+    endResetModel();
+}
+
+bool PasswordListModel::passes(qsizetype index, const QString &needle) const
+{
+    if (_categoryId && _categoryIds.at(index) != _categoryId)
+        return false;
+    if (needle.isEmpty())
+        return true;
+    return _siteLower.at(index).contains(needle) || _usernameLower.at(index).contains(needle);
+}
+
+void PasswordListModel::refilter()
+{
+    const QString needle = _searchText.toLower();
+    _shown.clear();
+    _shown.reserve(_passwords.size());
+    for (qsizetype i = 0; i < _passwords.size(); ++i) {
+        if (passes(i, needle))
+            _shown.append(i);
+    }
+}
+
+PasswordListModel::RecordList PasswordListModel::filteredPasswords() const
+{
+    RecordList result;
+    result.reserve(_shown.size());
+    for (qsizetype i : _shown)
+        result.append(_passwords.at(i));
+    return result;
+}
+
+bool PasswordListModel::lessByLowerCase(const QString &a, const QString &b)
+{
+    return a.toLower() < b.toLower();
+}

@@ -1,0 +1,9 @@
+# Vault screens: widget tests on a real database file in a temporary HOME.
+foreach(_vault_test
+    home_page_test
+    password_form_dialog_test
+    password_details_dialog_test
+    manage_categories_screen_test
+    settings_screen_test)
+  kelmora_add_qtest(${_vault_test} SOURCES vault/${_vault_test}.cpp vault/vault_test_support.h LABELS vault)
+endforeach()
