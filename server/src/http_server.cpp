@@ -104,6 +104,8 @@ void HttpServer::install()
     const int threads = m_options.threads > 0 ? m_options.threads : 1;
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     svr.set_payload_max_length(m_options.maxBodyBytes);
+    // Headers and body go out in separate writes; without this the body waits for a delayed ACK.
+    svr.set_tcp_nodelay(true);
     svr.set_read_timeout(std::chrono::seconds(30));
     svr.set_write_timeout(std::chrono::seconds(30));
 

@@ -324,97 +324,73 @@ SyncResult SqliteSyncStore::sync(int64_t accountId, const std::string &deviceId,
     std::unordered_set<std::string> keptCategories;
     std::unordered_set<std::string> keptEntries;
 
+    // One upsert per record; only when it changed nothing (the stored copy is as new or newer) is
+    // the stored copy looked at, to decide whether the device must get it back.
+    auto keepIfNewer = [&](SqliteStatement &find, const std::string &uuid, int64_t updatedMicros,
+                           std::unordered_set<std::string> &kept) {
+        find.bind(1, accountId).bind(2, uuid);
+        if (find.step()) {
+            const int64_t storedUpdated = find.columnInt(0);
+            const int64_t storedReceived = find.columnInt(1);
+            if (storedUpdated > updatedMicros && storedReceived <= changes.sinceMicros &&
+                storedReceived != stamp) {
+                kept.insert(uuid);
+            }
+        }
+        find.reset();
+    };
     {
+        auto upsert = m_db.prepare(
+            "INSERT INTO categories (account_id, uuid, name, is_deleted, created_at, updated_at, updated_us,"
+            " received_us) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
+            " ON CONFLICT (account_id, uuid) DO UPDATE SET name = ?3, is_deleted = ?4, created_at = ?5,"
+            " updated_at = ?6, updated_us = ?7, received_us = ?8 WHERE categories.updated_us < ?7");
         auto find =
             m_db.prepare("SELECT updated_us, received_us FROM categories WHERE account_id = ? AND uuid = ?");
-        auto insert = m_db.prepare(
-            "INSERT INTO categories (account_id, uuid, name, is_deleted, created_at, updated_at, updated_us,"
-            " received_us) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        auto update =
-            m_db.prepare("UPDATE categories SET name = ?, is_deleted = ?, created_at = ?, updated_at = ?,"
-                         " updated_us = ?, received_us = ? WHERE account_id = ? AND uuid = ?");
         for (const CategoryRecord &r : changes.categories) {
-            find.bind(1, accountId).bind(2, r.uuid);
-            const bool exists = find.step();
-            const int64_t storedUpdated = exists ? find.columnInt(0) : 0;
-            const int64_t storedReceived = exists ? find.columnInt(1) : 0;
-            find.reset();
-            if (!exists) {
-                insert.bind(1, accountId)
-                    .bind(2, r.uuid)
-                    .bind(3, r.name)
-                    .bind(4, int64_t{r.isDeleted})
-                    .bind(5, r.createdAt)
-                    .bind(6, r.updatedAt)
-                    .bind(7, r.updatedMicros)
-                    .bind(8, stamp)
-                    .run();
-            } else if (r.updatedMicros > storedUpdated) {
-                update.bind(1, r.name)
-                    .bind(2, int64_t{r.isDeleted})
-                    .bind(3, r.createdAt)
-                    .bind(4, r.updatedAt)
-                    .bind(5, r.updatedMicros)
-                    .bind(6, stamp)
-                    .bind(7, accountId)
-                    .bind(8, r.uuid)
-                    .run();
-            } else if (storedUpdated > r.updatedMicros && storedReceived <= changes.sinceMicros &&
-                       storedReceived != stamp) {
-                keptCategories.insert(r.uuid);
+            upsert.bind(1, accountId)
+                .bind(2, r.uuid)
+                .bind(3, r.name)
+                .bind(4, int64_t{r.isDeleted})
+                .bind(5, r.createdAt)
+                .bind(6, r.updatedAt)
+                .bind(7, r.updatedMicros)
+                .bind(8, stamp)
+                .run();
+            if (m_db.changes() == 0) {
+                keepIfNewer(find, r.uuid, r.updatedMicros, keptCategories);
             }
         }
     }
     {
+        auto upsert = m_db.prepare("INSERT INTO entries (account_id, uuid, site, username, password, notes, "
+                                   "url, is_deleted, created_at,"
+                                   " updated_at, updated_us, received_us, category_uuid)"
+                                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+                                   " ON CONFLICT (account_id, uuid) DO UPDATE SET site = ?3, username = ?4, "
+                                   "password = ?5, notes = ?6,"
+                                   " url = ?7, is_deleted = ?8, created_at = ?9, updated_at = ?10, "
+                                   "updated_us = ?11, received_us = ?12,"
+                                   " category_uuid = ?13 WHERE entries.updated_us < ?11");
         auto find =
             m_db.prepare("SELECT updated_us, received_us FROM entries WHERE account_id = ? AND uuid = ?");
-        auto insert = m_db.prepare("INSERT INTO entries (account_id, uuid, site, username, password, notes, "
-                                   "url, is_deleted, created_at,"
-                                   " updated_at, updated_us, received_us, category_uuid) VALUES (?, ?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        auto update = m_db.prepare(
-            "UPDATE entries SET site = ?, username = ?, password = ?, notes = ?, url = ?, is_deleted = ?,"
-            " created_at = ?, updated_at = ?, updated_us = ?, received_us = ?, category_uuid = ?"
-            " WHERE account_id = ? AND uuid = ?");
         for (const EntryRecord &r : changes.entries) {
-            find.bind(1, accountId).bind(2, r.uuid);
-            const bool exists = find.step();
-            const int64_t storedUpdated = exists ? find.columnInt(0) : 0;
-            const int64_t storedReceived = exists ? find.columnInt(1) : 0;
-            find.reset();
-            if (!exists) {
-                insert.bind(1, accountId)
-                    .bind(2, r.uuid)
-                    .bind(3, r.site)
-                    .bind(4, r.username)
-                    .bind(5, r.password)
-                    .bindOptional(6, r.notes)
-                    .bindOptional(7, r.url)
-                    .bind(8, int64_t{r.isDeleted})
-                    .bind(9, r.createdAt)
-                    .bind(10, r.updatedAt)
-                    .bind(11, r.updatedMicros)
-                    .bind(12, stamp)
-                    .bindOptional(13, r.categoryUuid)
-                    .run();
-            } else if (r.updatedMicros > storedUpdated) {
-                update.bind(1, r.site)
-                    .bind(2, r.username)
-                    .bind(3, r.password)
-                    .bindOptional(4, r.notes)
-                    .bindOptional(5, r.url)
-                    .bind(6, int64_t{r.isDeleted})
-                    .bind(7, r.createdAt)
-                    .bind(8, r.updatedAt)
-                    .bind(9, r.updatedMicros)
-                    .bind(10, stamp)
-                    .bindOptional(11, r.categoryUuid)
-                    .bind(12, accountId)
-                    .bind(13, r.uuid)
-                    .run();
-            } else if (storedUpdated > r.updatedMicros && storedReceived <= changes.sinceMicros &&
-                       storedReceived != stamp) {
-                keptEntries.insert(r.uuid);
+            upsert.bind(1, accountId)
+                .bind(2, r.uuid)
+                .bind(3, r.site)
+                .bind(4, r.username)
+                .bind(5, r.password)
+                .bindOptional(6, r.notes)
+                .bindOptional(7, r.url)
+                .bind(8, int64_t{r.isDeleted})
+                .bind(9, r.createdAt)
+                .bind(10, r.updatedAt)
+                .bind(11, r.updatedMicros)
+                .bind(12, stamp)
+                .bindOptional(13, r.categoryUuid)
+                .run();
+            if (m_db.changes() == 0) {
+                keepIfNewer(find, r.uuid, r.updatedMicros, keptEntries);
             }
         }
     }
