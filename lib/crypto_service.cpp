@@ -20,14 +20,10 @@ const QString CryptoService::kDecryptionFailureText = QStringLiteral("Error: no 
 
 namespace {
 
-constexpr std::uint32_t kArgonLanes = 4;
-constexpr std::uint32_t kArgonMemoryKiB = 65536;
-constexpr std::uint32_t kArgonPasses = 10;
-
-std::uint32_t argonThreads()
+std::uint32_t argonThreads(std::uint32_t lanes)
 {
     const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp<std::uint32_t>(hardware == 0 ? 1 : hardware, 1, kArgonLanes);
+    return std::clamp<std::uint32_t>(hardware == 0 ? 1 : hardware, 1, std::max<std::uint32_t>(lanes, 1));
 }
 
 // What a derivation on a worker thread hands back: the key, or the reason it failed.
@@ -45,35 +41,48 @@ QByteArray CryptoService::generateSalt() const
     return SecureRandom::bytes(kSaltLength);
 }
 
+SecureBuffer CryptoService::argon2id(QByteArrayView password, QByteArrayView salt,
+                                     const Argon2Parameters &parameters, QByteArrayView secret,
+                                     QByteArrayView associatedData)
+{
+    SecureBuffer tag(parameters.tagLength);
+    // libargon2 takes non-const pointers but only writes through them when asked to
+    // clear the password or secret (ARGON2_FLAG_CLEAR_*), which is not set here.
+    auto bytes = [](QByteArrayView view) {
+        return const_cast<std::uint8_t *>(reinterpret_cast<const std::uint8_t *>(view.data()));
+    };
+    argon2_context context{};
+    context.out = tag.data();
+    context.outlen = parameters.tagLength;
+    context.pwd = bytes(password);
+    context.pwdlen = static_cast<std::uint32_t>(password.size());
+    context.salt = bytes(salt);
+    context.saltlen = static_cast<std::uint32_t>(salt.size());
+    context.secret = secret.isEmpty() ? nullptr : bytes(secret);
+    context.secretlen = static_cast<std::uint32_t>(secret.size());
+    context.ad = associatedData.isEmpty() ? nullptr : bytes(associatedData);
+    context.adlen = static_cast<std::uint32_t>(associatedData.size());
+    context.t_cost = parameters.passes;
+    context.m_cost = parameters.memoryKiB;
+    context.lanes = parameters.lanes;
+    context.threads = argonThreads(parameters.lanes);
+    context.version = ARGON2_VERSION_13;
+    context.flags = ARGON2_DEFAULT_FLAGS;
+
+    // The library allocates and frees its working memory inside this call, also on failure.
+    const int rc = argon2_ctx(&context, Argon2_id);
+    if (rc != ARGON2_OK)
+        throw AppException(
+            QStringLiteral("Argon2id failed: %1").arg(QString::fromUtf8(argon2_error_message(rc))));
+    return tag;
+}
+
 SecureBuffer CryptoService::deriveKeySync(const QString &password, const QByteArray &salt)
 {
     QByteArray utf8 = password.toUtf8();
     SecureBuffer passwordBytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     OPENSSL_cleanse(utf8.data(), static_cast<std::size_t>(utf8.size()));
-
-    SecureBuffer key(kKeyLength);
-    argon2_context context{};
-    context.out = key.data();
-    context.outlen = kKeyLength;
-    // libargon2 reads but never writes the password unless ARGON2_FLAG_CLEAR_PASSWORD is set.
-    context.pwd = passwordBytes.data();
-    context.pwdlen = static_cast<std::uint32_t>(passwordBytes.size());
-    // A salt of fewer than 8 bytes is refused by the library and reported below.
-    QByteArray saltCopy = salt;
-    context.salt = reinterpret_cast<std::uint8_t *>(saltCopy.data());
-    context.saltlen = static_cast<std::uint32_t>(saltCopy.size());
-    context.t_cost = kArgonPasses;
-    context.m_cost = kArgonMemoryKiB;
-    context.lanes = kArgonLanes;
-    context.threads = argonThreads();
-    context.version = ARGON2_VERSION_13;
-    context.flags = ARGON2_DEFAULT_FLAGS;
-
-    const int rc = argon2_ctx(&context, Argon2_id);
-    if (rc != ARGON2_OK)
-        throw AppException(
-            QStringLiteral("Argon2id failed: %1").arg(QString::fromUtf8(argon2_error_message(rc))));
-    return key;
+    return argon2id(passwordBytes.view(), salt, kVaultArgon2);
 }
 
 QByteArray CryptoService::hashKeySync(const SecureBuffer &key)
@@ -96,18 +105,21 @@ bool CryptoService::constantTimeEquals(const QByteArray &a, const QByteArray &b)
 QCoro::Task<VaultKey> CryptoService::deriveKeyFromPassword(QString password, QByteArray salt) const
 {
     // 64 MiB and ten passes take most of a second: keep the UI thread drawing.
-    DerivationResult result =
-        co_await QtConcurrent::run([password = std::move(password), salt = std::move(salt)]() {
-            DerivationResult out;
-            try {
-                out.key = std::make_shared<const SecureBuffer>(deriveKeySync(password, salt));
-            } catch (const AppException &error) {
-                out.error = error.message();
-            } catch (const std::exception &error) {
-                out.error = QString::fromUtf8(error.what());
-            }
-            return out;
-        });
+    // g++ 12 destroys the captures of a lambda temporary inside a co_await expression
+    // twice: the lambda and the future are named first.
+    auto work = [password = std::move(password), salt = std::move(salt)]() {
+        DerivationResult out;
+        try {
+            out.key = std::make_shared<const SecureBuffer>(deriveKeySync(password, salt));
+        } catch (const AppException &error) {
+            out.error = error.message();
+        } catch (const std::exception &error) {
+            out.error = QString::fromUtf8(error.what());
+        }
+        return out;
+    };
+    QFuture<DerivationResult> future = QtConcurrent::run(std::move(work));
+    DerivationResult result = co_await future;
     if (!result.key)
         throw AppException(result.error);
     co_return result.key;

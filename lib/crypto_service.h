@@ -3,8 +3,11 @@
 #include "secure_buffer.h"
 
 #include <QByteArray>
-#include <QString>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
+#include <QString>
+
+#include <cstdint>
 
 // Key derivation, verification hash and field encryption. Stateless: every screen
 // or service makes its own instance.
@@ -19,6 +22,23 @@ public:
 
     static constexpr int kSaltLength = 16;
     static constexpr int kKeyLength = 32;
+
+    struct Argon2Parameters
+    {
+        std::uint32_t passes;
+        std::uint32_t memoryKiB;
+        std::uint32_t lanes;
+        std::uint32_t tagLength;
+    };
+    // The vault key's parameters; changing any of them locks every user out of their vault.
+    static constexpr Argon2Parameters kVaultArgon2{10, 65536, 4, 32};
+
+    // Argon2id v19 through libargon2, with threads = min(lanes, hardware threads). The one
+    // path every derivation takes; exposed with all inputs so known-answer tests can use it.
+    // Throws AppException on any library error (for example a salt shorter than 8 bytes).
+    [[nodiscard]] static SecureBuffer argon2id(QByteArrayView password, QByteArrayView salt,
+                                               const Argon2Parameters &parameters, QByteArrayView secret = {},
+                                               QByteArrayView associatedData = {});
 
     // 16 bytes from the secure random source.
     [[nodiscard]] QByteArray generateSalt() const;

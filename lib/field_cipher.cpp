@@ -147,6 +147,29 @@ bool isValidUtf8(const unsigned char *s, qsizetype n)
     return true;
 }
 
+bool gcmSeal(EVP_CIPHER_CTX *ctx, const unsigned char *nonce, const unsigned char *plain, qsizetype size,
+             unsigned char *cipher, unsigned char *tag)
+{
+    int len = 0;
+    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+           EVP_EncryptUpdate(ctx, cipher, &len, plain, static_cast<int>(size)) == 1 &&
+           EVP_EncryptFinal_ex(ctx, cipher + len, &len) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, tag) == 1;
+}
+
+// False when the tag does not authenticate the nonce and ciphertext under this key.
+bool gcmOpen(EVP_CIPHER_CTX *ctx, const unsigned char *nonce, const unsigned char *cipher, qsizetype size,
+             const unsigned char *tag, unsigned char *plain)
+{
+    int len = 0;
+    int finalLen = 0;
+    return EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+           EVP_DecryptUpdate(ctx, plain, &len, cipher, static_cast<int>(size)) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<unsigned char *>(tag)) ==
+               1 &&
+           EVP_DecryptFinal_ex(ctx, plain + len, &finalLen) == 1;
+}
+
 struct DecryptError
 {
     const char *reason;
@@ -198,15 +221,9 @@ QString FieldCipher::encrypt(QStringView plainText)
     unsigned char *tag = cipher + size;
     SecureRandom::fill(nonce, kNonceLength);
 
-    EVP_CIPHER_CTX *ctx = _impl->encryptCtx.get();
-    int len = 0;
-    if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) != 1 ||
-        EVP_EncryptUpdate(ctx, cipher, &len, reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<int>(size)) != 1 ||
-        EVP_EncryptFinal_ex(ctx, cipher + len, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, tag) != 1) {
+    if (!gcmSeal(_impl->encryptCtx.get(), nonce, reinterpret_cast<const unsigned char *>(plain.constData()),
+                 size, cipher, tag))
         throw AppException(QStringLiteral("AES-GCM encryption failed"));
-    }
 
     QString result(encodedLength(kNonceLength) + 1 + encodedLength(size) + 1 + encodedLength(kTagLength),
                    Qt::Uninitialized);
@@ -250,14 +267,7 @@ QString FieldCipher::decrypt(QStringView encryptedText)
         if (!_impl->keyValid)
             throw DecryptError{"invalid key length"};
 
-        EVP_CIPHER_CTX *ctx = _impl->decryptCtx.get();
-        int len = 0;
-        int finalLen = 0;
-        if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) != 1 ||
-            EVP_DecryptUpdate(ctx, plain, &len, cipher, static_cast<int>(size)) != 1 ||
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, tag) != 1)
-            throw DecryptError{"AES-GCM decryption failed"};
-        if (EVP_DecryptFinal_ex(ctx, plain + len, &finalLen) != 1)
+        if (!gcmOpen(_impl->decryptCtx.get(), nonce, cipher, size, tag, plain))
             throw DecryptError{"authentication failed (wrong key or damaged data)"};
         if (!isValidUtf8(plain, size))
             throw DecryptError{"invalid UTF-8"};
@@ -270,4 +280,34 @@ QString FieldCipher::decrypt(QStringView encryptedText)
         qDebug().noquote() << QStringLiteral("Error al descifrar: ") + QString::fromUtf8(error.what());
     }
     return CryptoService::kDecryptionFailureText;
+}
+
+FieldCipher::Sealed FieldCipher::seal(QByteArrayView nonce, QByteArrayView plain)
+{
+    if (!_impl->keyValid)
+        throw AppException(QStringLiteral("Invalid key length: the vault key must be 32 bytes"));
+    if (nonce.size() != kNonceLength)
+        throw AppException(QStringLiteral("AES-GCM nonce must be 12 bytes"));
+    Sealed sealed{QByteArray(plain.size(), Qt::Uninitialized), QByteArray(kTagLength, Qt::Uninitialized)};
+    if (!gcmSeal(_impl->encryptCtx.get(), reinterpret_cast<const unsigned char *>(nonce.data()),
+                 reinterpret_cast<const unsigned char *>(plain.data()), plain.size(),
+                 reinterpret_cast<unsigned char *>(sealed.cipherText.data()),
+                 reinterpret_cast<unsigned char *>(sealed.tag.data())))
+        throw AppException(QStringLiteral("AES-GCM encryption failed"));
+    return sealed;
+}
+
+bool FieldCipher::open(QByteArrayView nonce, QByteArrayView cipherText, QByteArrayView tag, QByteArray &plain)
+{
+    plain.clear();
+    if (!_impl->keyValid || nonce.size() != kNonceLength || tag.size() != kTagLength)
+        return false;
+    QByteArray out(cipherText.size(), Qt::Uninitialized);
+    if (!gcmOpen(_impl->decryptCtx.get(), reinterpret_cast<const unsigned char *>(nonce.data()),
+                 reinterpret_cast<const unsigned char *>(cipherText.data()), cipherText.size(),
+                 reinterpret_cast<const unsigned char *>(tag.data()),
+                 reinterpret_cast<unsigned char *>(out.data())))
+        return false;
+    plain = std::move(out);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "secure_buffer.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +24,18 @@ public:
     [[nodiscard]] QString encrypt(QStringView plainText);
     // Never throws: failures give CryptoService::kDecryptionFailureText and one debug line.
     [[nodiscard]] QString decrypt(QStringView encryptedText);
+
+    // Raw AES-256-GCM under this key, no AAD, 16-byte tag: the layer under the field form.
+    // seal() throws AppException on a bad key or nonce; open() returns false when the
+    // key, nonce or tag is wrong, in which case plain is left empty.
+    struct Sealed
+    {
+        QByteArray cipherText;
+        QByteArray tag;
+    };
+    [[nodiscard]] Sealed seal(QByteArrayView nonce, QByteArrayView plain);
+    [[nodiscard]] bool open(QByteArrayView nonce, QByteArrayView cipherText, QByteArrayView tag,
+                            QByteArray &plain);
 
 private:
     struct Impl;

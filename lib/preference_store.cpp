@@ -231,8 +231,10 @@ QCoro::Task<> PreferenceStore::save()
     // Snapshot now, on the caller's thread; the writer thread only sees bytes.
     QByteArray data = QJsonDocument(_values).toJson(QJsonDocument::Indented);
     QString path = _path;
-    const QString error = co_await QtConcurrent::run(
-        &writerPool(), [path = std::move(path), data = std::move(data)]() { return writeFile(path, data); });
+    // Named first: g++ 12 mishandles lambda temporaries inside a co_await expression.
+    auto work = [path = std::move(path), data = std::move(data)]() { return writeFile(path, data); };
+    QFuture<QString> future = QtConcurrent::run(&writerPool(), std::move(work));
+    const QString error = co_await future;
     if (!error.isEmpty())
         throw AppException(error);
 }

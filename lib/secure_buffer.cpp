@@ -7,8 +7,7 @@
 SecureBuffer::SecureBuffer(std::size_t size)
     : _data(size ? std::make_unique<std::uint8_t[]>(size) : nullptr)
     , _size(size)
-{
-}
+{}
 
 SecureBuffer::SecureBuffer(const void *data, std::size_t size)
     : SecureBuffer(size)

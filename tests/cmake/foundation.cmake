@@ -1,0 +1,6 @@
+# Foundation: crypto, the two stores, generator and rating, device identity.
+kelmora_add_gtest(crypto_service_test SOURCES foundation/crypto_service_test.cpp)
+kelmora_add_gtest(preference_store_test SOURCES foundation/preference_store_test.cpp)
+kelmora_add_gtest(protected_store_test SOURCES foundation/protected_store_test.cpp
+  WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/with-keyring)
+kelmora_add_gtest(protected_store_unavailable_test SOURCES foundation/protected_store_unavailable_test.cpp)
