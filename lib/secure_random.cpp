@@ -28,20 +28,29 @@ QByteArray bytes(qsizetype size)
     return result;
 }
 
-std::uint32_t uniform(std::uint32_t bound)
+std::uint32_t uniformFrom(std::uint32_t bound, const std::function<std::uint32_t()> &nextWord)
 {
     if (bound <= 1)
         return 0;
-    // Values at or above the largest multiple of bound would favour the low residues;
-    // drawing again keeps every residue equally likely.
-    const std::uint32_t limit =
-        std::numeric_limits<std::uint32_t>::max() - (std::numeric_limits<std::uint32_t>::max() % bound);
+    // 2^32 words; the top (2^32 mod bound) of them would favour the low residues, so a
+    // word in that range is drawn again. limit = 2^32 - (2^32 mod bound), computed in 32 bits.
+    constexpr std::uint32_t max = std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t excess = (max % bound + 1) % bound;
+    const std::uint32_t limit = max - excess + 1; // wraps to 0 when excess is 0: every word is fine
     for (;;) {
-        std::uint32_t value = 0;
-        fill(&value, sizeof value);
-        if (value < limit)
-            return value % bound;
+        const std::uint32_t word = nextWord();
+        if (limit == 0 || word < limit)
+            return word % bound;
     }
+}
+
+std::uint32_t uniform(std::uint32_t bound)
+{
+    return uniformFrom(bound, [] {
+        std::uint32_t word = 0;
+        fill(&word, sizeof word);
+        return word;
+    });
 }
 
 } // namespace SecureRandom

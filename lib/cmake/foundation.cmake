@@ -5,3 +5,6 @@ target_sources(kelmora_core PRIVATE
   field_cipher.cpp
   preference_store.cpp
   protected_store.cpp)
+target_sources(kelmora_core PRIVATE
+  password_generator_service.cpp
+  utils/password_utils.cpp)

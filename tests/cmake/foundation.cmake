@@ -4,3 +4,5 @@ kelmora_add_gtest(preference_store_test SOURCES foundation/preference_store_test
 kelmora_add_gtest(protected_store_test SOURCES foundation/protected_store_test.cpp
   WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/with-keyring)
 kelmora_add_gtest(protected_store_unavailable_test SOURCES foundation/protected_store_unavailable_test.cpp)
+kelmora_add_gtest(password_generator_test SOURCES foundation/password_generator_test.cpp)
+kelmora_add_gtest(password_utils_test SOURCES foundation/password_utils_test.cpp)
