@@ -8,3 +8,9 @@ target_sources(kelmora_core PRIVATE
 target_sources(kelmora_core PRIVATE
   password_generator_service.cpp
   utils/password_utils.cpp)
+target_sources(kelmora_core PRIVATE device_info_service.cpp)
+if(WIN32)
+  target_sources(kelmora_core PRIVATE platform/windows/device_info_windows.cpp)
+else()
+  target_sources(kelmora_core PRIVATE platform/linux/device_info_linux.cpp)
+endif()

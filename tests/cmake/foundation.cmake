@@ -6,3 +6,4 @@ kelmora_add_gtest(protected_store_test SOURCES foundation/protected_store_test.c
 kelmora_add_gtest(protected_store_unavailable_test SOURCES foundation/protected_store_unavailable_test.cpp)
 kelmora_add_gtest(password_generator_test SOURCES foundation/password_generator_test.cpp)
 kelmora_add_gtest(password_utils_test SOURCES foundation/password_utils_test.cpp)
+kelmora_add_gtest(device_info_service_test SOURCES foundation/device_info_service_test.cpp)
