@@ -18,3 +18,26 @@ target_sources(kelmora_ui PRIVATE
   ui/app_lifecycle_listener.cpp
   ui/pointer_activity_filter.cpp
 )
+
+# Biometric service over the local-authentication backend of the OS.
+target_sources(kelmora_core PRIVATE
+  biometric_service.cpp
+  platform/local_auth.cpp)
+if(WIN32)
+  target_sources(kelmora_core PRIVATE platform/windows/local_auth_windows_hello.cpp)
+else()
+  target_sources(kelmora_core PRIVATE
+    platform/linux/local_auth_unavailable.cpp
+    platform/linux/local_auth_linux.cpp)
+endif()
+
+# Root window, screens and the automatic lock. The set-up screen needs the rating and
+# the device identity of the foundation.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/utils/password_utils.h AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/device_info_service.h)
+  target_sources(kelmora_ui PRIVATE
+    my_app.cpp
+    welcome_screen.cpp
+    setup_screen.cpp
+    login_screen.cpp
+    auto_lock_service.cpp)
+endif()

@@ -73,7 +73,9 @@ QCoro::Task<int> BottomSheet::exec()
     else
         setFocus(Qt::PopupFocusReason);
 
-    const int result = co_await UiAwait::FinishedAwaiter<BottomSheet>{self, -1, {}};
+    // Named, not a temporary: g++ 12 mishandles non-trivial temporaries in co_await.
+    UiAwait::FinishedAwaiter<BottomSheet> finished{self, -1, {}};
+    const int result = co_await finished;
     if (self)
         self->deleteLater();
     co_return result;

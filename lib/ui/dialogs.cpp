@@ -67,8 +67,9 @@ namespace Dialogs {
 QCoro::Task<int> show(QDialog *dialog)
 {
     QPointer<QDialog> guard(dialog);
-    const int result =
-        co_await UiAwait::FinishedAwaiter<QDialog>{guard, QDialog::Rejected, [](QDialog *d) { d->open(); }};
+    // Named, not a temporary: g++ 12 mishandles non-trivial temporaries in co_await.
+    UiAwait::FinishedAwaiter<QDialog> finished{guard, QDialog::Rejected, [](QDialog *d) { d->open(); }};
+    const int result = co_await finished;
     if (guard)
         guard->deleteLater();
     co_return result;

@@ -41,6 +41,8 @@ bool PointerActivityFilter::eventFilter(QObject *watched, QEvent *event)
         const auto *pointer = static_cast<QPointerEvent *>(event);
         const QPointF global =
             pointer->points().isEmpty() ? QPointF() : pointer->points().first().globalPosition();
+        // One physical event reaches the window and then each widget on its way up;
+        // all carry its time stamp and global position.
         const bool repeat = _lastType == event->type() && _lastTimestamp == pointer->timestamp() &&
                             _lastGlobal == global && pointer->timestamp() != 0;
         if (!repeat) {
