@@ -98,6 +98,35 @@ HttpServer::HttpServer(SyncService &service, Options options, std::ostream &log)
 
 HttpServer::~HttpServer() = default;
 
+bool HttpServer::readBody(const httplib::ContentReader &reader, std::string &body,
+                          httplib::Response &res) const
+{
+    // The library limits only bodies announced with Content-Length; chunked bodies, and what a
+    // compressed body inflates to, are limited here by what actually arrives. Past the limit the
+    // rest is read and dropped for a while, so that the client gets the refusal instead of a reset.
+    const size_t limit = m_options.maxBodyBytes;
+    const size_t drainLimit = limit + kDrainBytes;
+    size_t received = 0;
+    bool tooLarge = false;
+    reader([&](const char *data, size_t length) {
+        received += length;
+        if (received > limit) {
+            if (!tooLarge) {
+                tooLarge = true;
+                std::string().swap(body);
+            }
+            return received <= drainLimit;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (tooLarge || res.status == 413) {
+        send(res, SyncService::errorReply(413, kNotProcessable, "The request body is too large"));
+        return false;
+    }
+    return true;
+}
+
 void HttpServer::install()
 {
     httplib::Server &svr = *m_server;
@@ -114,14 +143,22 @@ void HttpServer::install()
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    svr.Post("/kelmora/api/device/register", [this](const httplib::Request &req, httplib::Response &res) {
-        send(res, m_service.registerDevice(signedHeaders(req), req.body, t_log.note));
+    svr.Post("/kelmora/api/device/register", [this](const httplib::Request &req, httplib::Response &res,
+                                                    const httplib::ContentReader &reader) {
+        std::string body;
+        if (readBody(reader, body, res)) {
+            send(res, m_service.registerDevice(signedHeaders(req), body, t_log.note));
+        }
     });
     svr.Get("/kelmora/api/setup-info", [this](const httplib::Request &req, httplib::Response &res) {
         send(res, m_service.setupInfo(header(req, "auth-token"), t_log.note));
     });
-    svr.Post("/kelmora/api/sync", [this](const httplib::Request &req, httplib::Response &res) {
-        send(res, m_service.sync(signedHeaders(req), req.body, t_log.note));
+    svr.Post("/kelmora/api/sync", [this](const httplib::Request &req, httplib::Response &res,
+                                         const httplib::ContentReader &reader) {
+        std::string body;
+        if (readBody(reader, body, res)) {
+            send(res, m_service.sync(signedHeaders(req), body, t_log.note));
+        }
     });
     svr.Get(R"(/kelmora/api/version_manifest\.json)",
             [this](const httplib::Request &, httplib::Response &res) { send(res, m_service.manifest()); });

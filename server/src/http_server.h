@@ -12,7 +12,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+class ContentReader;
+} // namespace httplib
 
 namespace kelmora::server {
 
@@ -46,7 +48,10 @@ public:
     [[nodiscard]] bool isTls() const { return !m_options.plainHttp; }
 
 private:
+    static constexpr size_t kDrainBytes = 4 * 1024 * 1024;
+
     void install();
+    bool readBody(const httplib::ContentReader &reader, std::string &body, httplib::Response &res) const;
 
     SyncService &m_service;
     Options m_options;

@@ -552,6 +552,38 @@ TEST(SyncServerProgram, BodiesOverTheLimitAreRefused)
                Json::array());
     EXPECT_EQ(r.status, 413) << r.transportError;
     EXPECT_EQ(r.errorCode(), 1001);
+
+    // Bodies without a length, and compressed ones, are held to the same limit by what arrives.
+    struct Case
+    {
+        const char *what;
+        SyncClient::BodyForm form;
+        size_t padding;
+        int status;
+    };
+    const Case cases[] = {
+        {"small, chunked", SyncClient::BodyForm::Chunked, 0, 200},
+        {"large, chunked", SyncClient::BodyForm::Chunked, 8000, 413},
+        {"small, gzip", SyncClient::BodyForm::Gzip, 0, 200},
+        {"inflates past the limit, gzip", SyncClient::BodyForm::Gzip, 200000, 413},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Json body;
+        body["last_sync_timestamp"] = "";
+        body["password_changes"] = Json::array();
+        body["category_changes"] = Json::array();
+        body["padding"] = std::string(k.padding, 'A');
+        const std::string text = appBody(body);
+        const std::string ts = appTimestamp(nowMicros());
+        const Reply reply = c.postRaw("/kelmora/api/sync",
+                                      {{"auth-token", account.token},
+                                       {"device-id", "big"},
+                                       {"X-Request-Timestamp", ts},
+                                       {"X-Request-Signature", appSignature(account.token, ts, text)}},
+                                      text, k.form);
+        EXPECT_EQ(reply.status, k.status) << reply.transportError << reply.body;
+    }
 }
 
 } // namespace

@@ -253,11 +253,15 @@ SyncClient::SyncClient(int port, std::string caPath, bool tls)
     : m_port(port)
     , m_caPath(std::move(caPath))
     , m_tls(tls)
-{}
+{
+    // A server that refuses a body unread may close while we still write; that must fail the
+    // request, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 Reply SyncClient::postRaw(const std::string &path,
                           const std::vector<std::pair<std::string, std::string>> &headers,
-                          const std::string &body) const
+                          const std::string &body, BodyForm form) const
 {
     httplib::Headers h;
     for (const auto &[name, value] : headers) {
@@ -268,8 +272,20 @@ Reply SyncClient::postRaw(const std::string &path,
         httplib::SSLClient client("127.0.0.1", m_port);
         client.set_ca_cert_path(m_caPath.c_str());
         client.enable_server_certificate_verification(true);
-        return perform<httplib::SSLClient>(
-            client, [&](httplib::SSLClient &c) { return c.Post(path.c_str(), h, body, "application/json"); });
+        client.set_compress(form == BodyForm::Gzip);
+        return perform<httplib::SSLClient>(client, [&](httplib::SSLClient &c) {
+            if (form == BodyForm::Chunked) {
+                return c.Post(
+                    path.c_str(), h,
+                    [&body](size_t, httplib::DataSink &sink) {
+                        sink.write(body.data(), body.size());
+                        sink.done();
+                        return true;
+                    },
+                    "application/json");
+            }
+            return c.Post(path.c_str(), h, body, "application/json");
+        });
     }
     httplib::Client client("127.0.0.1", m_port);
     return perform<httplib::Client>(

@@ -86,9 +86,15 @@ public:
     // A signed POST as the app sends it; timestampMicros lets a test play a device whose clock is off.
     Reply postSigned(const std::string &path, const std::string &token, const std::string &deviceId,
                      const std::string &body, std::optional<int64_t> timestampMicros = std::nullopt) const;
+    enum class BodyForm
+    {
+        WithLength,
+        Chunked,
+        Gzip
+    };
     // A POST with exactly these headers.
     Reply postRaw(const std::string &path, const std::vector<std::pair<std::string, std::string>> &headers,
-                  const std::string &body) const;
+                  const std::string &body, BodyForm form = BodyForm::WithLength) const;
     Reply get(const std::string &path, const std::optional<std::string> &token = std::nullopt) const;
 
     Reply registerDevice(const std::string &token, const std::string &deviceId, const std::string &salt,
