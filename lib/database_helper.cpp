@@ -1,0 +1,685 @@
+#include "database_helper.h"
+
+#include "app_exception.h"
+#include "crypto_service.h"
+#include "field_cipher.h"
+#include "sqlite/sqlite_connection.h"
+#include "sqlite/sqlite_error.h"
+#include "sqlite/sqlite_statement.h"
+#include "sqlite/sqlite_transaction.h"
+#include "time_stamp.h"
+#include "uuid.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <optional>
+#include <type_traits>
+
+const QString DatabaseHelper::kFileName = QStringLiteral("passwords.db");
+
+const QStringList DatabaseHelper::kPasswordChangeMembers = {
+    QStringLiteral("uuid"),         QStringLiteral("site"),       QStringLiteral("username"),
+    QStringLiteral("password"),     QStringLiteral("notes"),      QStringLiteral("url"),
+    QStringLiteral("is_deleted"),   QStringLiteral("created_at"), QStringLiteral("updated_at"),
+    QStringLiteral("category_uuid")};
+
+const QStringList DatabaseHelper::kCategoryChangeMembers = {
+    QStringLiteral("id"),        QStringLiteral("uuid"),       QStringLiteral("name"),
+    QStringLiteral("icon_name"), QStringLiteral("is_deleted"), QStringLiteral("created_at"),
+    QStringLiteral("updated_at")};
+
+namespace {
+
+const QString kCreateCategories = QStringLiteral("CREATE TABLE categories (\n"
+                                                 "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                                 "  uuid TEXT NOT NULL UNIQUE,\n"
+                                                 "  name TEXT NOT NULL,\n"
+                                                 "  icon_name TEXT,\n"
+                                                 "  is_deleted INTEGER NOT NULL DEFAULT 0,\n"
+                                                 "  created_at TEXT NOT NULL,\n"
+                                                 "  updated_at TEXT NOT NULL\n"
+                                                 ")");
+
+const QString kCreatePasswords =
+    QStringLiteral("CREATE TABLE passwords (\n"
+                   "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                   "  uuid TEXT NOT NULL UNIQUE,\n"
+                   "  category_id INTEGER,\n"
+                   "  site TEXT NOT NULL,\n"
+                   "  username TEXT NOT NULL,\n"
+                   "  password TEXT NOT NULL,\n"
+                   "  notes TEXT,\n"
+                   "  url TEXT,\n"
+                   "  is_deleted INTEGER NOT NULL DEFAULT 0,\n"
+                   "  created_at TEXT NOT NULL,\n"
+                   "  updated_at TEXT NOT NULL,\n"
+                   "  FOREIGN KEY (category_id) REFERENCES categories (id) ON DELETE SET NULL\n"
+                   ")");
+
+const QSet<QString> kCategoryColumns = {QStringLiteral("id"),         QStringLiteral("uuid"),
+                                        QStringLiteral("name"),       QStringLiteral("icon_name"),
+                                        QStringLiteral("is_deleted"), QStringLiteral("created_at"),
+                                        QStringLiteral("updated_at")};
+
+const QSet<QString> kPasswordColumns = {
+    QStringLiteral("id"),         QStringLiteral("uuid"),      QStringLiteral("category_id"),
+    QStringLiteral("site"),       QStringLiteral("username"),  QStringLiteral("password"),
+    QStringLiteral("notes"),      QStringLiteral("url"),       QStringLiteral("is_deleted"),
+    QStringLiteral("created_at"), QStringLiteral("updated_at")};
+
+const QString kSite = QStringLiteral("site");
+const QString kUsername = QStringLiteral("username");
+const QString kPassword = QStringLiteral("password");
+const QString kNotes = QStringLiteral("notes");
+const QString kUrl = QStringLiteral("url");
+const QString kName = QStringLiteral("name");
+const QString kUuid = QStringLiteral("uuid");
+const QString kCategoryId = QStringLiteral("category_id");
+const QString kCategoryUuid = QStringLiteral("category_uuid");
+const QString kIsDeleted = QStringLiteral("is_deleted");
+const QString kUpdatedAt = QStringLiteral("updated_at");
+const QString kId = QStringLiteral("id");
+
+// Resets a cached statement when the operation leaves it, so that no read transaction
+// stays open between operations (it would block WAL checkpoints and the wipe's close).
+class StatementUse
+{
+public:
+    explicit StatementUse(SqliteStatement &statement)
+        : _statement(statement)
+    {}
+    ~StatementUse() { _statement.reset(); }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+    SqliteStatement *operator->() { return &_statement; }
+    SqliteStatement &operator*() { return _statement; }
+
+private:
+    SqliteStatement &_statement;
+};
+
+DatabaseHelper::RecordList readRecords(SqliteStatement &statement)
+{
+    DatabaseHelper::RecordList out;
+    const int count = statement.columnCount();
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names << statement.columnName(i);
+    while (statement.step()) {
+        QVariantMap row;
+        for (int i = 0; i < count; ++i)
+            row.insert(names[i], statement.value(i));
+        out.append(std::move(row));
+    }
+    return out;
+}
+
+const SecureBuffer &requireKey(const VaultKey &key)
+{
+    if (!key)
+        throw AppException(QStringLiteral("No vault key"));
+    return *key;
+}
+
+QString plainText(const QVariantMap &entry, const QString &field)
+{
+    const QVariant value = entry.value(field);
+    return value.isNull() ? QString() : value.toString();
+}
+
+QVariant categoryIdOf(const QVariantMap &entry)
+{
+    const QVariant value = entry.value(kCategoryId);
+    if (value.isNull())
+        return {};
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!ok)
+        throw AppException(QStringLiteral("Invalid category_id: %1").arg(value.toString()));
+    return QVariant(id);
+}
+
+// "is_deleted" of a sync service record: 1 only for the JSON value true.
+int deletedFlag(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool() ? 1 : 0;
+}
+
+QString requiredText(const QVariantMap &record, const QString &member)
+{
+    const QVariant value = record.value(member);
+    if (value.typeId() != QMetaType::QString)
+        throw AppException(
+            QStringLiteral("Missing or invalid \"%1\" in a record of the sync service").arg(member));
+    return value.toString();
+}
+
+qint64 parseTime(const QString &text)
+{
+    const std::optional<qint64> micros = TimeStamp::parseMicroseconds(text);
+    if (!micros)
+        throw AppException(QStringLiteral("Invalid date format: %1").arg(text));
+    return *micros;
+}
+
+template <typename T> struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <> struct Outcome<void>
+{
+    std::exception_ptr error;
+};
+
+} // namespace
+
+// Lives on the worker thread: only jobs submitted to the helper's one-thread pool touch it.
+struct DatabaseHelper::Worker
+{
+    QString path;
+    std::optional<SqliteConnection> connection;
+    std::map<QString, SqliteStatement> statements;
+
+    SqliteConnection &db()
+    {
+        if (!connection)
+            open();
+        return *connection;
+    }
+
+    SqliteStatement &statement(const QString &sql)
+    {
+        SqliteConnection &c = db();
+        auto found = statements.find(sql);
+        if (found == statements.end())
+            found = statements.emplace(sql, c.prepare(sql)).first;
+        return found->second;
+    }
+
+    void open()
+    {
+        const QFileInfo info(path);
+        QDir dir = info.absoluteDir();
+        if (!dir.exists()) {
+            if (!QDir().mkpath(dir.absolutePath()))
+                throw AppException(QStringLiteral("Cannot create the directory %1").arg(dir.absolutePath()));
+            QFile::setPermissions(dir.absolutePath(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        if (!info.exists()) {
+            // Create the file ourselves so that it is the user's alone from the first byte;
+            // SQLite gives its -wal/-shm/-journal companions the same mode.
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw AppException(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+            file.close();
+        }
+
+        SqliteConnection c(path);
+        c.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        // Reading the journal mode is the first real read of the file: a damaged file or one
+        // that is not a database fails here and the error goes to the caller untouched.
+        // WAL with synchronous=FULL: a returned write survives a crash or power loss, and
+        // single-row commits cost one fsync of the log instead of the rollback journal's
+        // several (measured in database_bench).
+        static_cast<void>(c.queryText(QStringLiteral("PRAGMA journal_mode = WAL")));
+        c.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        const qint64 version = c.queryInt(QStringLiteral("PRAGMA user_version"));
+        if (version == 0) {
+            SqliteTransaction transaction(c);
+            c.exec(kCreateCategories);
+            c.exec(kCreatePasswords);
+            c.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            transaction.commit();
+        }
+        connection.emplace(std::move(c));
+    }
+
+    void close()
+    {
+        statements.clear();
+        if (connection) {
+            connection->close();
+            connection.reset();
+        }
+    }
+
+    RecordList query(const QString &sql, const QVariantList &args = {})
+    {
+        StatementUse use(statement(sql));
+        for (int i = 0; i < args.size(); ++i)
+            use->bind(i + 1, args[i]);
+        return readRecords(*use);
+    }
+
+    int change(const QString &sql, const QVariantList &args)
+    {
+        StatementUse use(statement(sql));
+        for (int i = 0; i < args.size(); ++i)
+            use->bind(i + 1, args[i]);
+        use->run();
+        return db().changes();
+    }
+
+    qint64 insert(const QString &sql, const QVariantList &args)
+    {
+        change(sql, args);
+        return db().lastInsertRowId();
+    }
+};
+
+namespace {
+
+// Runs `fn` on the helper's worker thread. The future's outcome holds the result or what
+// `fn` threw (QtConcurrent forwards only QException, so failures travel as exception_ptr);
+// take() turns it back into a value or a rethrown failure on the awaiting thread.
+// A plain function, not a coroutine: g++ 12 destroys lambda temporaries inside a co_await
+// expression twice, so callers name the future first and then await it.
+template <typename Fn> auto submit(QThreadPool *pool, Fn fn) -> QFuture<Outcome<std::invoke_result_t<Fn>>>
+{
+    using T = std::invoke_result_t<Fn>;
+    return QtConcurrent::run(pool, [fn = std::move(fn)]() mutable -> Outcome<T> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                fn();
+                return Outcome<T>{};
+            } else {
+                return Outcome<T>{fn(), {}};
+            }
+        } catch (...) {
+            Outcome<T> failed;
+            failed.error = std::current_exception();
+            return failed;
+        }
+    });
+}
+
+template <typename T> T take(Outcome<T> outcome)
+{
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
+}
+
+// One write of a merge batch: validated column names, values to bind.
+struct PendingWrite
+{
+    QString sql;
+    QVariantList args;
+};
+
+PendingWrite buildMergeWrite(const QString &table, const QSet<QString> &columns, const QVariantMap &record,
+                             bool update, const QString &uuid)
+{
+    // Member names come from the sync service: only names of real columns reach the SQL text.
+    QStringList names;
+    QVariantList args;
+    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+        if (!columns.contains(it.key()))
+            throw SqliteError(1, QStringLiteral("table %1 has no column named %2").arg(table, it.key()));
+        names << it.key();
+        args << it.value();
+    }
+    if (update) {
+        QStringList assignments;
+        for (const QString &name : std::as_const(names))
+            assignments << name + QStringLiteral(" = ?");
+        args << uuid;
+        return {QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?")
+                    .arg(table, assignments.join(QStringLiteral(", "))),
+                std::move(args)};
+    }
+    const QString placeholders = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QStringLiteral(", ")), placeholders),
+            std::move(args)};
+}
+
+// Decides insert, update or nothing for one record, by uuid and updated_at.
+std::optional<PendingWrite> mergeDecision(DatabaseHelper::Worker &worker, const QString &table,
+                                          const QSet<QString> &columns, const QVariantMap &record)
+{
+    const QString uuid = requiredText(record, kUuid);
+    const QString remoteUpdatedAt = requiredText(record, kUpdatedAt);
+
+    SqliteStatement &lookup =
+        worker.statement(QStringLiteral("SELECT updated_at FROM %1 WHERE uuid = ?").arg(table));
+    StatementUse use(lookup);
+    use->bindText(1, uuid);
+    if (!use->step()) {
+        if (record.value(kIsDeleted).toInt() != 0)
+            return std::nullopt; // a deletion never creates a row
+        return buildMergeWrite(table, columns, record, false, uuid);
+    }
+    const QString localUpdatedAt = use->text(0);
+    if (parseTime(localUpdatedAt) < parseTime(remoteUpdatedAt))
+        return buildMergeWrite(table, columns, record, true, uuid);
+    return std::nullopt; // equal or newer local row wins
+}
+
+void commitBatch(DatabaseHelper::Worker &worker, const QList<PendingWrite> &writes)
+{
+    if (writes.isEmpty())
+        return;
+    SqliteTransaction transaction(worker.db());
+    for (const PendingWrite &write : writes)
+        worker.change(write.sql, write.args);
+    transaction.commit();
+}
+
+QString decryptText(FieldCipher &cipher, const QVariantMap &row, const QString &field, bool required)
+{
+    const QVariant value = row.value(field);
+    if (value.typeId() != QMetaType::QString) {
+        if (required)
+            throw AppException(QStringLiteral("Invalid value of \"%1\"").arg(field));
+        if (value.isNull())
+            return QString();
+        return cipher.decrypt(value.toString());
+    }
+    return cipher.decrypt(value.toString());
+}
+
+template <typename Extract> void sortByLowerCase(DatabaseHelper::RecordList &records, Extract extract)
+{
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keys.emplace_back(extract(records[i]).toLower(), i);
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    DatabaseHelper::RecordList sorted;
+    sorted.reserve(records.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(records[key.second]));
+    records = std::move(sorted);
+}
+
+} // namespace
+
+DatabaseHelper &DatabaseHelper::instance()
+{
+    static DatabaseHelper helper(defaultDatabasePath());
+    return helper;
+}
+
+QString DatabaseHelper::defaultDatabasePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') +
+           kFileName;
+}
+
+DatabaseHelper::DatabaseHelper(QString path)
+    : _path(std::move(path))
+    , _worker(std::make_shared<Worker>())
+    , _pool(std::make_unique<QThreadPool>())
+{
+    _worker->path = _path;
+    _pool->setMaxThreadCount(1);
+    _pool->setExpiryTimeout(-1);
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    _pool->waitForDone();
+}
+
+QCoro::Task<> DatabaseHelper::database()
+{
+    auto future = submit(_pool.get(), [worker = _worker] { worker->db(); });
+    take(co_await future);
+}
+
+QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getAllCategories()
+{
+    auto future = submit(_pool.get(), [worker = _worker] {
+        return worker->query(
+            QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC"));
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getAllPasswords()
+{
+    auto future = submit(_pool.get(), [worker = _worker] {
+        return worker->query(QStringLiteral("SELECT * FROM passwords WHERE is_deleted = 0"));
+    });
+    co_return take(co_await future);
+}
+
+DatabaseHelper::Record DatabaseHelper::decryptPasswordRow(const Record &row, FieldCipher &cipher)
+{
+    Record out = row;
+    out.insert(kSite, decryptText(cipher, row, kSite, true));
+    out.insert(kUsername, decryptText(cipher, row, kUsername, true));
+    out.insert(kPassword, decryptText(cipher, row, kPassword, true));
+    out.insert(kNotes, decryptText(cipher, row, kNotes, false));
+    out.insert(kUrl, decryptText(cipher, row, kUrl, false));
+    return out;
+}
+
+DatabaseHelper::Record DatabaseHelper::decryptCategoryRow(const Record &row, FieldCipher &cipher)
+{
+    Record out = row;
+    out.insert(kName, decryptText(cipher, row, kName, true));
+    return out;
+}
+
+QCoro::Task<DatabaseHelper::DecryptedVault> DatabaseHelper::loadDecryptedVault(VaultKey key)
+{
+    auto future = submit(_pool.get(), [worker = _worker, key = std::move(key)] {
+        FieldCipher cipher(requireKey(key));
+        DecryptedVault vault;
+        vault.passwords = worker->query(QStringLiteral("SELECT * FROM passwords WHERE is_deleted = 0"));
+        vault.categories =
+            worker->query(QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC"));
+        for (Record &row : vault.passwords)
+            row = decryptPasswordRow(row, cipher);
+        for (Record &row : vault.categories)
+            row = decryptCategoryRow(row, cipher);
+        sortByLowerCase(vault.passwords, [](const Record &r) { return r.value(kSite).toString(); });
+        sortByLowerCase(vault.categories, [](const Record &r) { return r.value(kName).toString(); });
+        return vault;
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<qint64> DatabaseHelper::addCategory(QString name, VaultKey key)
+{
+    auto future = submit(_pool.get(), [worker = _worker, name = std::move(name), key = std::move(key)] {
+        const QString now = TimeStamp::now();
+        FieldCipher cipher(requireKey(key));
+        const QString encrypted = cipher.encrypt(name);
+        const QVariantList args = {Uuid::generateV4(), encrypted, now, now};
+        return worker->insert(
+            QStringLiteral("INSERT INTO categories (uuid, name, created_at, updated_at) VALUES (?, ?, ?, ?)"),
+            args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<int> DatabaseHelper::updateCategory(qint64 id, QString name, VaultKey key)
+{
+    auto future = submit(_pool.get(), [worker = _worker, id, name = std::move(name), key = std::move(key)] {
+        const QString now = TimeStamp::now();
+        FieldCipher cipher(requireKey(key));
+        const QVariantList args = {cipher.encrypt(name), now, id};
+        return worker->change(QStringLiteral("UPDATE categories SET name = ?, updated_at = ? WHERE id = ?"),
+                              args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<int> DatabaseHelper::deleteCategory(qint64 id)
+{
+    auto future = submit(_pool.get(), [worker = _worker, id] {
+        const QVariantList args = {TimeStamp::now(), id};
+        return worker->change(
+            QStringLiteral("UPDATE categories SET is_deleted = 1, updated_at = ? WHERE id = ?"), args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<qint64> DatabaseHelper::addPassword(Record entry, VaultKey key)
+{
+    auto future = submit(_pool.get(), [worker = _worker, entry = std::move(entry), key = std::move(key)] {
+        const QString now = TimeStamp::now();
+        FieldCipher cipher(requireKey(key));
+        QVariantList args;
+        args << Uuid::generateV4() << categoryIdOf(entry);
+        for (const QString &field : {kSite, kUsername, kPassword, kNotes, kUrl})
+            args << cipher.encrypt(plainText(entry, field));
+        args << now << now;
+        return worker->insert(
+            QStringLiteral("INSERT INTO passwords (uuid, category_id, site, username, password, "
+                           "notes, url, is_deleted, created_at, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+            args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<int> DatabaseHelper::updatePassword(qint64 id, Record entry, VaultKey key)
+{
+    auto future = submit(_pool.get(), [worker = _worker, id, entry = std::move(entry), key = std::move(key)] {
+        const QString now = TimeStamp::now();
+        FieldCipher cipher(requireKey(key));
+        QVariantList args;
+        for (const QString &field : {kSite, kUsername, kPassword, kNotes, kUrl})
+            args << cipher.encrypt(plainText(entry, field));
+        args << categoryIdOf(entry) << now << id;
+        return worker->change(
+            QStringLiteral("UPDATE passwords SET site = ?, username = ?, password = ?, notes = ?, "
+                           "url = ?, category_id = ?, updated_at = ? WHERE id = ?"),
+            args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<int> DatabaseHelper::deletePassword(qint64 id)
+{
+    auto future = submit(_pool.get(), [worker = _worker, id] {
+        const QVariantList args = {TimeStamp::now(), id};
+        return worker->change(
+            QStringLiteral("UPDATE passwords SET is_deleted = 1, updated_at = ? WHERE id = ?"), args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<> DatabaseHelper::closeAndDeleteDatabase()
+{
+    auto future = submit(_pool.get(), [worker = _worker] {
+        // A failure to close reaches the caller: the file must not vanish under an open handle.
+        worker->close();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            QFile file(worker->path + QLatin1String(suffix));
+            // A companion that does not exist or cannot be removed is skipped; only the
+            // debug output hears of it.
+            if (file.exists() && !file.remove())
+                qDebug().noquote() << QStringLiteral("Error al eliminar el archivo de la base de datos: ") +
+                                          file.fileName() + QStringLiteral(": ") + file.errorString();
+        }
+    });
+    take(co_await future);
+}
+
+QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getPasswordChangesSince(QString since)
+{
+    auto future = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
+        const QVariantList args = {since};
+        RecordList rows = worker->query(QStringLiteral("SELECT * FROM passwords WHERE updated_at > ?"), args);
+        QHash<qint64, QVariant> categoryUuids;
+        RecordList changes;
+        changes.reserve(rows.size());
+        for (const Record &row : std::as_const(rows)) {
+            QVariant categoryUuid;
+            const QVariant categoryId = row.value(kCategoryId);
+            if (!categoryId.isNull()) {
+                const qint64 id = categoryId.toLongLong();
+                auto found = categoryUuids.constFind(id);
+                if (found == categoryUuids.cend()) {
+                    StatementUse use(
+                        worker->statement(QStringLiteral("SELECT uuid FROM categories WHERE id = ?")));
+                    use->bindInt(1, id);
+                    found = categoryUuids.insert(id, use->step() ? use->value(0) : QVariant());
+                }
+                categoryUuid = *found;
+            }
+            Record change;
+            for (const QString &member :
+                 {kUuid, kSite, kUsername, kPassword, kNotes, kUrl, QStringLiteral("created_at"), kUpdatedAt})
+                change.insert(member, row.value(member));
+            change.insert(kIsDeleted, row.value(kIsDeleted).toLongLong() == 1);
+            change.insert(kCategoryUuid, categoryUuid);
+            changes.append(std::move(change));
+        }
+        return changes;
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getCategoryChangesSince(QString since)
+{
+    auto future = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
+        const QVariantList args = {since};
+        return worker->query(QStringLiteral("SELECT * FROM categories WHERE updated_at > ?"), args);
+    });
+    co_return take(co_await future);
+}
+
+QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, RecordList categoryRecords)
+{
+    auto future = submit(_pool.get(), [worker = _worker, entryRecords = std::move(entryRecords),
+                                       categoryRecords = std::move(categoryRecords)] {
+        // Categories first, committed on their own, so that entries can name the
+        // categories of the same reply.
+        QList<PendingWrite> batch;
+        for (const Record &original : categoryRecords) {
+            Record record = original;
+            record.remove(QStringLiteral("icon_name"));
+            record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
+            record.remove(QStringLiteral("user_id"));
+            record.remove(kId);
+            if (auto write = mergeDecision(*worker, QStringLiteral("categories"), kCategoryColumns, record))
+                batch.append(std::move(*write));
+        }
+        commitBatch(*worker, batch);
+
+        batch.clear();
+        for (const Record &original : entryRecords) {
+            Record record = original;
+            record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
+            record.remove(kId);
+            const QVariant categoryUuid = record.take(kCategoryUuid);
+            QVariant categoryId;
+            if (!categoryUuid.isNull()) {
+                StatementUse use(
+                    worker->statement(QStringLiteral("SELECT id FROM categories WHERE uuid = ?")));
+                use->bind(1, categoryUuid);
+                if (use->step())
+                    categoryId = use->value(0);
+            }
+            record.insert(kCategoryId, categoryId);
+            if (auto write = mergeDecision(*worker, QStringLiteral("passwords"), kPasswordColumns, record))
+                batch.append(std::move(*write));
+        }
+        commitBatch(*worker, batch);
+    });
+    take(co_await future);
+}

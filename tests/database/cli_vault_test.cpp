@@ -1,0 +1,152 @@
+// kelmora-cli init / add / list against real files in a private home directory.
+#include "database/database_test_support.h"
+#include "sqlite/sqlite_connection.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CliVaultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    Run cli(const QStringList &args, const QByteArray &input)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(KELMORA_CLI), args);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString databasePath() const
+    {
+        return home.filePath(QStringLiteral("data/Kelmora/kelmora/passwords.db"));
+    }
+
+    qint64 count(const QString &table)
+    {
+        if (!QFileInfo::exists(databasePath()))
+            return 0;
+        SqliteConnection connection(databasePath());
+        return connection.queryInt(QStringLiteral("SELECT count(*) FROM ") + table);
+    }
+
+    void add(const QStringList &args, const QByteArray &entryPassword = "pw")
+    {
+        const Run run = cli(QStringList{QStringLiteral("add")} + args, "master pw\n" + entryPassword + "\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(CliVaultTest, InitAddAndListLikeTheMainScreen)
+{
+    Run run = cli({QStringLiteral("init")}, "master pw\nmaster pw\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = cli({QStringLiteral("init")}, "other\nother\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("kelmora-cli: a vault already exists on this machine\n"));
+
+    add({QStringLiteral("--site"), QStringLiteral("beta"), QStringLiteral("--username"),
+         QStringLiteral("bob"), QStringLiteral("--category"), QStringLiteral("Work")});
+    add({QStringLiteral("--site"), QStringLiteral("Alpha"), QStringLiteral("--username"),
+         QStringLiteral("ann"), QStringLiteral("--url"), QStringLiteral("https://alpha.example"),
+         QStringLiteral("--notes"), QStringLiteral("Bo in notes is not searched")});
+    add({QStringLiteral("--site"), QStringLiteral("alpha2"), QStringLiteral("--username"),
+         QStringLiteral("al"), QStringLiteral("--category"), QStringLiteral("Work")});
+    add({QStringLiteral("--site"), QStringLiteral("gämma"), QStringLiteral("--username"),
+         QStringLiteral("Bob2"), QStringLiteral("--category"), QStringLiteral("Home")});
+    EXPECT_EQ(count(QStringLiteral("categories")), 2); // "Work" was created once
+    EXPECT_EQ(posixMode(databasePath()), 0600u);
+
+    const struct
+    {
+        QStringList args;
+        const char *expected;
+    } cases[] = {
+        {{}, "Alpha\tann\nalpha2\tal\nbeta\tbob\ngämma\tBob2\n"},
+        {{QStringLiteral("--search"), QStringLiteral("BO")}, "beta\tbob\ngämma\tBob2\n"},
+        {{QStringLiteral("--search"), QStringLiteral("ÄM")}, "gämma\tBob2\n"},
+        {{QStringLiteral("--category"), QStringLiteral("Work")}, "alpha2\tal\nbeta\tbob\n"},
+        {{QStringLiteral("--category"), QStringLiteral("Work"), QStringLiteral("--search"),
+          QStringLiteral("AL")},
+         "alpha2\tal\n"},
+        {{QStringLiteral("--search"), QStringLiteral(" al")}, ""}, // not trimmed
+    };
+    for (const auto &c : cases) {
+        run = cli(QStringList{QStringLiteral("list")} + c.args, "master pw\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString::fromUtf8(c.expected)) << c.args.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(CliVaultTest, WrongMasterPasswordChangesNothing)
+{
+    ASSERT_EQ(cli({QStringLiteral("init")}, "master pw\nmaster pw\n").exitCode, 0);
+    add({QStringLiteral("--site"), QStringLiteral("s"), QStringLiteral("--username"), QStringLiteral("u")});
+    const QStringList addArgs{QStringLiteral("add"), QStringLiteral("--site"),
+                              QStringLiteral("t"),   QStringLiteral("--username"),
+                              QStringLiteral("u"),   QStringLiteral("--category"),
+                              QStringLiteral("New")};
+
+    for (const QStringList &args : {addArgs, QStringList{QStringLiteral("list")}}) {
+        const Run run = cli(args, "master pw \npw\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QStringLiteral("kelmora-cli: The master password is incorrect.\n"));
+        EXPECT_EQ(run.out, QString());
+    }
+    EXPECT_EQ(count(QStringLiteral("passwords")), 1);
+    EXPECT_EQ(count(QStringLiteral("categories")), 0);
+}
+
+TEST_F(CliVaultTest, RefusesBadInput)
+{
+    const struct
+    {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        const char *err;
+    } cases[] = {
+        {{QStringLiteral("list")},
+         "pw\n",
+         1,
+         "kelmora-cli: no vault on this machine (create one with 'kelmora-cli init')\n"},
+        {{QStringLiteral("init")}, "one\ntwo\n", 1, "kelmora-cli: Passwords do not match.\n"},
+        {{QStringLiteral("init")}, "pw \npw\n", 1, "kelmora-cli: Passwords do not match.\n"},
+        {{QStringLiteral("init")}, "\n\n", 1, "kelmora-cli: Password cannot be empty.\n"},
+        {{QStringLiteral("add"), QStringLiteral("--site"), QStringLiteral("s")}, "", 2, nullptr},
+        {{QStringLiteral("list"), QStringLiteral("--bogus"), QStringLiteral("x")}, "", 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        const Run run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
+        if (c.err)
+            EXPECT_EQ(run.err, QString::fromUtf8(c.err));
+    }
+    EXPECT_FALSE(QFileInfo::exists(databasePath()));
+}
+
+} // namespace
