@@ -5,6 +5,7 @@
 #include "sqlite_db.h"
 #include "wire_format.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -47,7 +48,8 @@ Account SyncService::authenticate(const std::optional<std::string> &authToken, R
     return *account;
 }
 
-Account SyncService::verifySigned(const SignedHeaders &headers, const std::string &body, RequestNote &note)
+SyncService::Verified SyncService::verifySigned(const SignedHeaders &headers, const std::string &body,
+                                                RequestNote &note)
 {
     Account account = authenticate(headers.authToken, note);
     if (!headers.timestamp || !headers.signature) {
@@ -67,13 +69,13 @@ Account SyncService::verifySigned(const SignedHeaders &headers, const std::strin
     if (!m_replays.remember(*headers.signature, *sentAt + m_options.windowMicros, now)) {
         throw ApiError::unverified();
     }
-    return account;
+    return Verified{account, *sentAt};
 }
 
 ApiReply SyncService::registerDevice(const SignedHeaders &headers, const std::string &body, RequestNote &note)
 {
     return guarded(note, [&] {
-        const Account account = verifySigned(headers, body, note);
+        const Account account = verifySigned(headers, body, note).account;
         const DeviceRegistration registration = parseRegistration(body);
         // The header is not signed; the body is. They must name the same device.
         if (headers.deviceId && *headers.deviceId != registration.deviceId) {
@@ -104,7 +106,8 @@ ApiReply SyncService::setupInfo(const std::optional<std::string> &authToken, Req
 ApiReply SyncService::sync(const SignedHeaders &headers, const std::string &body, RequestNote &note)
 {
     return guarded(note, [&] {
-        const Account account = verifySigned(headers, body, note);
+        const Verified verified = verifySigned(headers, body, note);
+        const Account &account = verified.account;
         if (!headers.deviceId) {
             throw ApiError::noPermission();
         }
@@ -116,7 +119,13 @@ ApiReply SyncService::sync(const SignedHeaders &headers, const std::string &body
             return ApiReply{403, "text/plain; charset=utf-8", "Device has been revoked"};
         }
         const SyncChanges changes = parseSyncChanges(body);
-        const SyncResult result = m_store.sync(account.id, device->deviceId, changes);
+        SyncResult result = m_store.sync(account.id, device->deviceId, changes);
+        // The app also picks its own next changes with "updated_at > new_sync_timestamp", by its
+        // own clock. A device whose clock is behind the server's would never send the edits it
+        // makes in that gap, so the position is never later than the device's own send time. The
+        // overlap (at most the 5-minute window) only makes some records come back once more,
+        // which the app ignores as ties.
+        result.syncMicros = std::min(result.syncMicros, verified.sentAtMicros);
         return ApiReply{200, "application/json", writeSyncReply(result)};
     });
 }

@@ -56,7 +56,12 @@ public:
 private:
     template <class Handler> ApiReply guarded(RequestNote &note, Handler &&handler);
     Account authenticate(const std::optional<std::string> &authToken, RequestNote &note);
-    Account verifySigned(const SignedHeaders &headers, const std::string &body, RequestNote &note);
+    struct Verified
+    {
+        Account account;
+        int64_t sentAtMicros = 0; // the request's time stamp, by the device's clock
+    };
+    Verified verifySigned(const SignedHeaders &headers, const std::string &body, RequestNote &note);
 
     SyncStore &m_store;
     Options m_options;

@@ -274,9 +274,13 @@ TEST_F(SyncServerTest, ChangesOfADeviceWhoseClockIsBehindStillReachTheOthers)
     body["last_sync_timestamp"] = "1970-01-01T00:00:00.000Z";
     body["password_changes"] = Json::array({entryChange("late-edit", "c2xvdw==", appTimestamp(dayAgo))});
     body["category_changes"] = Json::array();
-    r = c.postSigned("/kelmora/api/sync", vault.account.token, "slow-clock", appBody(body),
-                     now - 4 * 60 * 1'000'000LL);
+    const int64_t slowNow = now - 4 * 60 * 1'000'000LL;
+    r = c.postSigned("/kelmora/api/sync", vault.account.token, "slow-clock", appBody(body), slowNow);
     ASSERT_EQ(r.status, 200) << r.body;
+    // The slow device picks its next changes by its own clock: an edit it makes right after this
+    // sync must lie after the position it was given, or it would never be sent.
+    const std::string slowPosition = r.json()["new_sync_timestamp"];
+    EXPECT_LE(slowPosition, appTimestamp(slowNow + 1000)) << "position ahead of the device's own clock";
 
     r = c.sync(vault.account.token, "fast-clock", position, Json::array(), Json::array());
     ASSERT_EQ(r.status, 200);
