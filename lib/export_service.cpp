@@ -76,7 +76,8 @@ QCoro::Task<QString> ExportService::createCsvExport(VaultKey vaultKey)
 {
     const DatabaseHelper::RecordList entries = co_await _database.getAllPasswords();
     const DatabaseHelper::RecordList categories = co_await _database.getAllCategories();
-    const Outcome outcome = co_await QtConcurrent::run([entries, categories, vaultKey] {
+    // g++ 12 destroys temporaries of a co_await expression twice: name the future first.
+    QFuture<Outcome> future = QtConcurrent::run([entries, categories, vaultKey] {
         Outcome result;
         try {
             FieldCipher cipher(*vaultKey);
@@ -86,6 +87,7 @@ QCoro::Task<QString> ExportService::createCsvExport(VaultKey vaultKey)
         }
         return result;
     });
+    const Outcome outcome = co_await future;
     if (outcome.error)
         throw AppException(*outcome.error);
     co_return outcome.value;
@@ -108,19 +110,19 @@ void ExportService::writeExportFile(const QString &path, const QByteArray &bytes
 
 QCoro::Task<> ExportService::writeCsvFile(QString path, QString csvText)
 {
-    const std::optional<QString> error =
-        co_await QtConcurrent::run([path, csvText]() -> std::optional<QString> {
-            QByteArray bytes = csvText.toUtf8();
-            std::optional<QString> failure;
-            try {
-                writeExportFile(path, bytes);
-            } catch (const std::exception &e) {
-                failure = QString::fromUtf8(e.what());
-            }
-            // Every password of the vault is in this buffer.
-            OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
-            return failure;
-        });
+    QFuture<std::optional<QString>> future = QtConcurrent::run([path, csvText]() -> std::optional<QString> {
+        QByteArray bytes = csvText.toUtf8();
+        std::optional<QString> failure;
+        try {
+            writeExportFile(path, bytes);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        // Every password of the vault is in this buffer.
+        OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+        return failure;
+    });
+    const std::optional<QString> error = co_await future;
     if (error)
         throw AppException(*error);
 }
@@ -129,12 +131,14 @@ QCoro::Task<bool> ExportService::saveCsvFile(QString csvText)
 {
     if (!_dialogs)
         throw AppException(QStringLiteral("No file dialog is available here"));
-    const std::optional<QString> path =
-        co_await _dialogs->saveFile(kSaveDialogTitle, kProposedFileName, QStringLiteral("csv"));
+    QCoro::Task<std::optional<QString>> asking =
+        _dialogs->saveFile(kSaveDialogTitle, kProposedFileName, QStringLiteral("csv"));
+    const std::optional<QString> path = co_await asking;
     if (!path)
         co_return false;
     try {
-        co_await writeCsvFile(*path, std::move(csvText));
+        QCoro::Task<> writing = writeCsvFile(*path, std::move(csvText));
+        co_await writing;
     } catch (const AppException &e) {
         qDebug().noquote() << QStringLiteral("Error al escribir el archivo: ") + e.message();
         throw;

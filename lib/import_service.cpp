@@ -70,7 +70,9 @@ QCoro::Task<ImportResult> CsvImportService::importPasswordsFromCsv(QString fileP
 {
     ImportResult result;
     try {
-        const LoadedPlan loaded = co_await QtConcurrent::run(loadPlan, filePath);
+        // g++ 12 destroys temporaries of a co_await expression twice: name the futures first.
+        QFuture<LoadedPlan> reading = QtConcurrent::run(loadPlan, filePath);
+        const LoadedPlan loaded = co_await reading;
         if (loaded.error) {
             result.messages.append(localizations.importErrorGeneric(*loaded.error));
             co_return result;
@@ -93,7 +95,8 @@ QCoro::Task<ImportResult> CsvImportService::importPasswordsFromCsv(QString fileP
         }
 
         const DatabaseHelper::RecordList existing = co_await _database.getAllCategories();
-        QHash<QString, qint64> categories = co_await QtConcurrent::run(categoryLookup, existing, vaultKey);
+        QFuture<QHash<QString, qint64>> lookup = QtConcurrent::run(categoryLookup, existing, vaultKey);
+        QHash<QString, qint64> categories = co_await lookup;
 
         const QString defaultSite = localizations.importDefaultSiteName();
         for (const CsvNumberedRow &row : plan.dataRows) {

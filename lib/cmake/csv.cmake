@@ -11,3 +11,6 @@ target_sources(kelmora-cli PRIVATE cli/cli_csv.cpp)
 target_sources(kelmora_ui PRIVATE
   csv/qt_file_dialogs.cpp
   import_screen.cpp)
+target_sources(kelmora_ui PRIVATE
+  master_password_dialog.cpp
+  csv_settings_rows.cpp)

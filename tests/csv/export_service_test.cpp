@@ -2,6 +2,7 @@
 // import, the written file (atomic, owner-only), the save dialog, the password check.
 #include "app_exception.h"
 #include "crypto_service.h"
+#include "csv/await_task.h"
 #include "csv/fake_file_dialogs.h"
 #include "database/database_test_support.h"
 #include "export_service.h"
@@ -26,7 +27,8 @@ QVariantMap entry(const QString &site, const QString &user, const QString &passw
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly))
+        << path.toStdString() << " " << file.errorString().toStdString();
     return file.readAll();
 }
 
@@ -154,7 +156,7 @@ TEST_F(ExportServiceTest, SaveDialogProposesTheNameAndCancelWritesNothing)
     EXPECT_EQ(readAll(*dialogs.saveAnswer), kHeader.toUtf8());
 
     dialogs.saveAnswer = dir.filePath(QStringLiteral("missing/chosen.csv"));
-    EXPECT_THROW((void)await(service.saveCsvFile(kHeader)), AppException);
+    EXPECT_THROW((void)awaitTask(service.saveCsvFile(kHeader)), AppException);
 }
 
 TEST(ExportMasterPassword, ChecksTheTypedTextAgainstTheStoredHash)

@@ -16,13 +16,14 @@ public:
     QCoro::Task<std::optional<QString>> openFile(QString extension) override
     {
         asked.append(QStringLiteral("open ") + extension);
-        co_return openAnswer;
+        // QCoro moves from what co_return names, even a member: hand out a copy.
+        co_return std::optional<QString>(openAnswer);
     }
 
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName,
                                                  QString extension) override
     {
         asked.append(QStringLiteral("save %1|%2|%3").arg(title, proposedName, extension));
-        co_return saveAnswer;
+        co_return std::optional<QString>(saveAnswer);
     }
 };

@@ -1,6 +1,7 @@
 // CsvImportService over a real vault database file: counts, messages (in the catalogue's
 // language), stored values, categories, and failures of the database.
 #include "app_exception.h"
+#include "csv/await_task.h"
 #include "database/database_test_support.h"
 #include "import_service.h"
 #include "l10n/app_localizations.h"
@@ -279,7 +280,7 @@ TEST_F(ImportServiceTest, UnreadableCategoriesEndTheImportKeepingTotals)
 TEST_F(ImportServiceTest, PickingWithoutDialogsIsRefusedPlainly)
 {
     CsvImportService service(*helper);
-    EXPECT_THROW((void)await(service.pickCsvFile()), AppException);
+    EXPECT_THROW((void)awaitTask(service.pickCsvFile()), AppException);
 }
 } // namespace
 
