@@ -5,6 +5,7 @@
 #include "app_exception.h"
 #include "crypto_service.h"
 #include "database_helper.h"
+#include "device_info_service.h"
 #include "preference_keys.h"
 #include "preference_store.h"
 
@@ -115,7 +116,7 @@ QCoro::Task<VaultKey> unlock(PreferenceStore *store, QString password)
     const auto stored = QByteArray::fromBase64Encoding(
         store->getString(PreferenceKeys::masterHash).value_or(QString()).toLatin1(),
         QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !stored || salt->isEmpty())
+    if (!salt || !stored || salt.decoded.isEmpty())
         throw CliError{kCliFailure,
                        QStringLiteral("the stored master salt or verification hash is missing or damaged")};
     CryptoService crypto;
@@ -150,14 +151,14 @@ QCoro::Task<int> initVault()
     const QByteArray salt = crypto.generateSalt();
     const VaultKey key = co_await crypto.deriveKeyFromPassword(password, salt);
     const QByteArray hash = co_await crypto.hashKeyForVerification(key);
-    // TODO(device identity): store DeviceInfoService::getDeviceIdentifier() once the
-    // platform's device identity is in the core; until then the device_id is left unset,
-    // which only keeps synchronisation from running.
+    const DeviceInfoService deviceInfo;
+    const QString deviceId = co_await deviceInfo.getDeviceIdentifier();
     const QString saltText = QString::fromLatin1(salt.toBase64());
     const QString hashText = QString::fromLatin1(hash.toBase64());
     co_await store->setString(PreferenceKeys::masterSalt, saltText);
     co_await store->setString(PreferenceKeys::masterHash, hashText);
     co_await store->setBool(PreferenceKeys::isSetupComplete, true);
+    co_await store->setString(PreferenceKeys::deviceId, deviceId);
     co_return kCliOk;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run
+struct CliRun
 {
     int exitCode = -1;
     QString out;
@@ -22,7 +22,7 @@ class CliVaultTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    Run cli(const QStringList &args, const QByteArray &input)
+    CliRun cli(const QStringList &args, const QByteArray &input)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -54,7 +54,8 @@ protected:
 
     void add(const QStringList &args, const QByteArray &entryPassword = "pw")
     {
-        const Run run = cli(QStringList{QStringLiteral("add")} + args, "master pw\n" + entryPassword + "\n");
+        const CliRun run =
+            cli(QStringList{QStringLiteral("add")} + args, "master pw\n" + entryPassword + "\n");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     }
 
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(CliVaultTest, InitAddAndListLikeTheMainScreen)
 {
-    Run run = cli({QStringLiteral("init")}, "master pw\nmaster pw\n");
+    CliRun run = cli({QStringLiteral("init")}, "master pw\nmaster pw\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     run = cli({QStringLiteral("init")}, "other\nother\n");
     EXPECT_EQ(run.exitCode, 1);
@@ -112,7 +113,7 @@ TEST_F(CliVaultTest, WrongMasterPasswordChangesNothing)
                               QStringLiteral("New")};
 
     for (const QStringList &args : {addArgs, QStringList{QStringLiteral("list")}}) {
-        const Run run = cli(args, "master pw \npw\n");
+        const CliRun run = cli(args, "master pw \npw\n");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, QStringLiteral("kelmora-cli: The master password is incorrect.\n"));
         EXPECT_EQ(run.out, QString());
@@ -141,10 +142,11 @@ TEST_F(CliVaultTest, RefusesBadInput)
         {{QStringLiteral("list"), QStringLiteral("--bogus"), QStringLiteral("x")}, "", 2, nullptr},
     };
     for (const auto &c : cases) {
-        const Run run = cli(c.args, c.input);
+        const CliRun run = cli(c.args, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
-        if (c.err)
+        if (c.err) {
             EXPECT_EQ(run.err, QString::fromUtf8(c.err));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(databasePath()));
 }

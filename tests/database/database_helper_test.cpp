@@ -73,7 +73,8 @@ TEST_F(DatabaseTest, FirstReadCreatesTheFileWithTheSchemaAndNothingElse)
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), expected);
     }
     QString fromMaster;
-    for (const auto &row : raw(QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid")))
+    for (const auto &row :
+         raw(QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid")))
         fromMaster += row.value(QStringLiteral("sql")).toString() + QStringLiteral(";\n");
     EXPECT_EQ(fromMaster, expected);
 
