@@ -22,3 +22,14 @@ kelmora_add_gtest(keyfeed_e2e_test
 target_compile_definitions(keyfeed_e2e_test PRIVATE
   KEYFEED_PATH="$<TARGET_FILE:keyfeed>" KEYFEED_TARGET_PATH="$<TARGET_FILE:keyfeed_target>")
 add_dependencies(keyfeed_e2e_test keyfeed keyfeed_target)
+
+# Auto-type from the details dialog. The test program sits next to keyfeed, as the app
+# does, so that the dialog's launcher finds the helper in its own directory.
+kelmora_add_qtest(auto_type_dialog_test
+  SOURCES keyfeed/auto_type_dialog_test.cpp
+  LABELS x11
+  WRAPPER ${CMAKE_CURRENT_SOURCE_DIR}/support/with-xvfb-openbox)
+target_compile_definitions(auto_type_dialog_test PRIVATE KEYFEED_TARGET_PATH="$<TARGET_FILE:keyfeed_target>")
+get_target_property(_keyfeed_dir keyfeed RUNTIME_OUTPUT_DIRECTORY)
+set_target_properties(auto_type_dialog_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_keyfeed_dir})
+add_dependencies(auto_type_dialog_test keyfeed keyfeed_target)
