@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,20 @@ QByteArray readRaw()
 class PreferenceStoreTest : public ::testing::Test
 {
 protected:
+    // Other test programs may use the shared test-mode location at the same time (ctest
+    // -j): this one removes its folder, so it works below a home of its own.
+    static void SetUpTestSuite()
+    {
+        home = new QTemporaryDir;
+        qputenv("HOME", home->path().toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        delete home;
+        home = nullptr;
+    }
+    static inline QTemporaryDir *home = nullptr;
+
     void SetUp() override
     {
         PreferenceStore::resetForTests();
@@ -72,6 +87,8 @@ TEST_F(PreferenceStoreTest, FreshMachineIsEmptyAndCreatesNoFile)
     EXPECT_EQ(store->getInt(PreferenceKeys::autoLockMinutes), std::nullopt);
     EXPECT_FALSE(QFile::exists(storeFile()));
     EXPECT_EQ(open(), store);
+    EXPECT_EQ(store->filePath(), storeFile());
+    EXPECT_TRUE(storeFile().startsWith(home->path())) << storeFile().toStdString();
 }
 
 TEST_F(PreferenceStoreTest, TypedValuesSurviveAReopen)
