@@ -98,7 +98,7 @@ void SetupScreen::_checkPasswordStrength()
     const AppLocalizations &l10n = AppLocalizations::of(this);
     const PasswordAnalysis analysis = PasswordUtils::checkPasswordStrength(
         password, l10n.strengthVeryWeak(), l10n.strengthWeak(), l10n.strengthGood(), l10n.strengthStrong());
-    _strength->setRating(analysis.strength, analysis.label, QColor(analysis.color));
+    _strength->setAnalysis(analysis);
 }
 
 void SetupScreen::setBusy(bool busy)

@@ -24,7 +24,9 @@ target_sources(kelmora_core PRIVATE
   biometric_service.cpp
   platform/local_auth.cpp)
 if(WIN32)
+  # C++/WinRT (Windows SDK) for UserConsentVerifier.
   target_sources(kelmora_core PRIVATE platform/windows/local_auth_windows_hello.cpp)
+  target_link_libraries(kelmora_core PRIVATE windowsapp)
 else()
   target_sources(kelmora_core PRIVATE
     platform/linux/local_auth_unavailable.cpp

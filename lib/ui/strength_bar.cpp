@@ -41,6 +41,33 @@ void StrengthBar::setRating(double value, const QString &label, const QColor &co
     update();
 }
 
+QColor StrengthBar::colorOf(PasswordStrengthColor color)
+{
+    // Material's red, orange, blue and green 500, as the entry form uses them.
+    switch (color) {
+    case PasswordStrengthColor::Red:
+        return QColor(0xF4, 0x43, 0x36);
+    case PasswordStrengthColor::Orange:
+        return QColor(0xFF, 0x98, 0x00);
+    case PasswordStrengthColor::Blue:
+        return QColor(0x21, 0x96, 0xF3);
+    case PasswordStrengthColor::Green:
+        return QColor(0x4C, 0xAF, 0x50);
+    case PasswordStrengthColor::Grey:
+        break;
+    }
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+void StrengthBar::setAnalysis(const PasswordAnalysis &analysis)
+{
+    if (analysis.level == PasswordStrengthLevel::Empty) {
+        clear();
+        return;
+    }
+    setRating(analysis.strength, analysis.label, colorOf(analysis.color));
+}
+
 void StrengthBar::clear()
 {
     _shown = false;

@@ -6,8 +6,11 @@
 //
 // Usage:
 //   auto *bar = new StrengthBar(this);
-//   bar->setRating(analysis.strength, analysis.label, analysis.color);
+//   bar->setAnalysis(PasswordUtils::checkPasswordStrength(text, l10n...));  // or:
+//   bar->setRating(value, label, color);
 //   bar->clear();   // empty space of the same height
+
+#include "utils/password_utils.h"
 
 #include <QColor>
 #include <QWidget>
@@ -21,6 +24,9 @@ public:
     explicit StrengthBar(QWidget *parent = nullptr);
 
     void setRating(double value, const QString &label, const QColor &color);
+    // The rating's value, label and colour; an empty password's rating clears the bar.
+    void setAnalysis(const PasswordAnalysis &analysis);
+    static QColor colorOf(PasswordStrengthColor color);
     void clear();
 
     double value() const { return _value; }
