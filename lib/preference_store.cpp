@@ -17,8 +17,10 @@
 #include <QCoro/QCoroFuture>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -198,32 +200,65 @@ std::optional<QString> PreferenceStore::getString(const QString &key) const
 
 QCoro::Task<> PreferenceStore::setBool(const QString &key, bool value)
 {
-    _values.insert(key, value);
-    co_await save();
+    co_await update(key, QJsonValue(value));
 }
 
 QCoro::Task<> PreferenceStore::setInt(const QString &key, int value)
 {
-    _values.insert(key, value);
-    co_await save();
+    co_await update(key, QJsonValue(value));
 }
 
 QCoro::Task<> PreferenceStore::setString(const QString &key, const QString &value)
 {
-    _values.insert(key, value);
-    co_await save();
+    co_await update(key, QJsonValue(value));
 }
 
 QCoro::Task<> PreferenceStore::remove(const QString &key)
 {
-    _values.remove(key);
-    co_await save();
+    co_await update(key, std::nullopt);
+}
+
+QCoro::Task<> PreferenceStore::update(QString key, std::optional<QJsonValue> value)
+{
+    const QJsonValue previous = _values.value(key); // Undefined when absent
+    if (value)
+        _values.insert(key, *value);
+    else
+        _values.remove(key);
+    const QJsonValue written = _values.value(key);
+    std::exception_ptr failure;
+    try {
+        co_await save();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The values in memory must not claim what the file does not hold, unless a
+        // later call has changed this key in the meantime.
+        if (_values.value(key) == written) {
+            if (previous.isUndefined())
+                _values.remove(key);
+            else
+                _values.insert(key, previous);
+        }
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<> PreferenceStore::clear()
 {
-    _values = QJsonObject();
-    co_await save();
+    QJsonObject previous = std::exchange(_values, QJsonObject());
+    std::exception_ptr failure;
+    try {
+        co_await save();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (_values.isEmpty())
+            _values = std::move(previous);
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<> PreferenceStore::save()

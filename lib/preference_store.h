@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,9 @@ public:
 private:
     explicit PreferenceStore(QString path, QJsonObject values);
     [[nodiscard]] QCoro::Task<> save();
+    // Sets (or, with no value, removes) one key and writes the file; when the write
+    // fails the key gets its previous value back and the failure reaches the caller.
+    [[nodiscard]] QCoro::Task<> update(QString key, std::optional<QJsonValue> value);
 
     QString _path;
     QJsonObject _values;

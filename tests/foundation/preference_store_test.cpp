@@ -189,10 +189,21 @@ TEST_F(PreferenceStoreTest, DirectoryInPlaceOfFileIsAnError)
 TEST_F(PreferenceStoreTest, FailedWriteReachesTheCaller)
 {
     PreferenceStore *store = open();
+    awaitTask(store->setInt(PreferenceKeys::autoLockMinutes, 3));
+    QFile::remove(storeFile());
     // A directory where the file should go makes the atomic replace fail.
     QDir().mkpath(storeFile());
     QDir().mkpath(storeFile() + QStringLiteral("/blocker"));
-    EXPECT_THROW(awaitTask(store->setBool(PreferenceKeys::isSetupComplete, true)), AppException);
+    QCoro::Task<> doomed = store->setBool(PreferenceKeys::isSetupComplete, true);
+    // Until the write is done the value is already visible to synchronous readers...
+    EXPECT_EQ(store->getBool(PreferenceKeys::isSetupComplete), true);
+    EXPECT_THROW(awaitTask(std::move(doomed)), AppException);
+    // ...but a failed write leaves no value behind that the file does not hold.
+    EXPECT_EQ(store->getBool(PreferenceKeys::isSetupComplete), std::nullopt);
+    EXPECT_THROW(awaitTask(store->setInt(PreferenceKeys::autoLockMinutes, 10)), AppException);
+    EXPECT_EQ(store->getInt(PreferenceKeys::autoLockMinutes), 3);
+    EXPECT_THROW(awaitTask(store->clear()), AppException);
+    EXPECT_EQ(store->getInt(PreferenceKeys::autoLockMinutes), 3);
 }
 
 TEST_F(PreferenceStoreTest, ConcurrentFirstCallsShareOneStore)
