@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -215,6 +216,9 @@ QString FieldCipher::encrypt(QStringView plainText)
     QByteArray &buffer = _impl->scratch;
     const QByteArray plain = plainText.toUtf8();
     const qsizetype size = plain.size();
+    // OpenSSL counts lengths in int.
+    if (size > INT_MAX - kTagLength)
+        throw AppException(QStringLiteral("text too long to encrypt"));
     buffer.resize(kNonceLength + size + kTagLength);
     auto *nonce = reinterpret_cast<unsigned char *>(buffer.data());
     unsigned char *cipher = nonce + kNonceLength;
@@ -264,6 +268,8 @@ QString FieldCipher::decrypt(QStringView encryptedText)
         const qsizetype size = decodeBase64(cipherText, cipher, capacity);
         if (size < 0)
             throw DecryptError{"invalid ciphertext encoding"};
+        if (size > INT_MAX)
+            throw DecryptError{"ciphertext too long"};
         if (!_impl->keyValid)
             throw DecryptError{"invalid key length"};
 
@@ -288,6 +294,8 @@ FieldCipher::Sealed FieldCipher::seal(QByteArrayView nonce, QByteArrayView plain
         throw AppException(QStringLiteral("Invalid key length: the vault key must be 32 bytes"));
     if (nonce.size() != kNonceLength)
         throw AppException(QStringLiteral("AES-GCM nonce must be 12 bytes"));
+    if (plain.size() > INT_MAX)
+        throw AppException(QStringLiteral("text too long to encrypt"));
     Sealed sealed{QByteArray(plain.size(), Qt::Uninitialized), QByteArray(kTagLength, Qt::Uninitialized)};
     if (!gcmSeal(_impl->encryptCtx.get(), reinterpret_cast<const unsigned char *>(nonce.data()),
                  reinterpret_cast<const unsigned char *>(plain.data()), plain.size(),
@@ -300,7 +308,8 @@ FieldCipher::Sealed FieldCipher::seal(QByteArrayView nonce, QByteArrayView plain
 bool FieldCipher::open(QByteArrayView nonce, QByteArrayView cipherText, QByteArrayView tag, QByteArray &plain)
 {
     plain.clear();
-    if (!_impl->keyValid || nonce.size() != kNonceLength || tag.size() != kTagLength)
+    if (!_impl->keyValid || nonce.size() != kNonceLength || tag.size() != kTagLength ||
+        cipherText.size() > INT_MAX)
         return false;
     QByteArray out(cipherText.size(), Qt::Uninitialized);
     if (!gcmOpen(_impl->decryptCtx.get(), reinterpret_cast<const unsigned char *>(nonce.data()),
