@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,9 +211,12 @@ QString PasswordDetailsDialog::_formatDate(const QString &text)
 {
     if (text.isEmpty())
         return kNotAvailable;
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(text, Qt::ISODate);
+    // Qt keeps milliseconds and rounds finer fractions, which could carry 59.9999 s into
+    // the next minute; cut the fraction to milliseconds instead, as truncation keeps the minute.
+    static const QRegularExpression fraction(QStringLiteral("(\\.\\d{3})\\d+"));
+    QString trimmed = text;
+    trimmed.replace(fraction, QStringLiteral("\\1"));
+    QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return text;
     const QDateTime local = parsed.toLocalTime();

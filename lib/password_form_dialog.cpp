@@ -208,10 +208,7 @@ void PasswordFormDialog::_checkPasswordStrength()
     const QString password = _password->text();
     const PasswordAnalysis analysis = PasswordUtils::checkPasswordStrength(
         password, l10n.strengthVeryWeak(), l10n.strengthWeak(), l10n.strengthGood(), l10n.strengthStrong());
-    if (password.isEmpty())
-        _strength->clear();
-    else
-        _strength->setRating(analysis.strength, analysis.label, PasswordUtils::colorOf(analysis));
+    _strength->setAnalysis(analysis);
     _strength->setVisible(!password.isEmpty());
 }
 

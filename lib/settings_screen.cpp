@@ -3,7 +3,9 @@
 #include "app_exception.h"
 #include "auto_lock_dialog.h"
 #include "auto_lock_service.h"
+#include "biometric_switch_row.h"
 #include "close_vault_dialog.h"
+#include "csv_settings_rows.h"
 #include "data_wipe_service.h"
 #include "l10n/app_localizations.h"
 #include "login_screen.h"
@@ -65,11 +67,15 @@ SettingsScreen::SettingsScreen(VaultKey vaultKey, QWidget *parent)
     connect(_categoriesRow, &SettingsRow::clicked, this, &SettingsScreen::_openCategories);
 
     // The sync-token row, then the import and export rows, are appended here by their features.
+    new CsvSettingsRows(this, _vaultKey,
+                        [this](Icons::Name icon, const QString &name) { return _appendRow(icon, name); });
 
     _autoLockRow = _appendRow(Icons::Timer, QStringLiteral("autoLockRow"));
     connect(_autoLockRow, &SettingsRow::clicked, this, [this] { _showAutoLockDialog(); });
 
     // The biometric switch row (with its divider before it) is appended here by its feature.
+    new BiometricSwitchRow(this,
+                           [this](Icons::Name icon, const QString &name) { return _appendRow(icon, name); });
 
     _list->addSpacing(8);
     _list->addWidget(divider(content, 16));
@@ -166,6 +172,7 @@ QCoro::Task<> SettingsScreen::_loadAutoLockSetting()
     if (!self)
         co_return;
     _autoLockMinutes = minutes;
+    _autoLockLoaded = true;
     _retranslate();
     Q_EMIT autoLockSettingLoaded();
 }

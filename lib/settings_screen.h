@@ -21,6 +21,7 @@ public:
 
     const VaultKey &vaultKey() const { return _vaultKey; }
     int autoLockMinutes() const { return _autoLockMinutes; }
+    bool isAutoLockSettingLoaded() const { return _autoLockLoaded; }
 
     // "Versión <version> (Build <number>)" from the app's build, or the fixed text that
     // says it could not be read.
@@ -46,6 +47,7 @@ private:
 
     const VaultKey _vaultKey;
     int _autoLockMinutes = 5;
+    bool _autoLockLoaded = false;
 
     QVBoxLayout *_list;
     SettingsRow *_lockRow;

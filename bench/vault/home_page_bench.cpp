@@ -95,8 +95,8 @@ struct Screen
         navigator->resize(900, 700);
         QSignalSpy loaded(home, &MyHomePage::loadFinished);
         navigator->push(home);
-        navigator->show();
-        if (!loaded.wait(60000) || home->passwords().size() != kEntries)
+        navigator->QWidget::show();
+        if (!(loaded.isEmpty() ? loaded.wait(60000) : true) || home->passwords().size() != kEntries)
             qFatal("the vault did not load");
     }
     ~Screen() { delete navigator; }

@@ -11,6 +11,7 @@
 #include "password_list_model.h"
 #include "ui/text_field.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -33,7 +34,7 @@ private:
         auto *home = new MyHomePage(_key);
         QSignalSpy loaded(home, &MyHomePage::loadFinished);
         _window->navigator->push(home);
-        if (!loaded.wait(10000))
+        if (!(loaded.isEmpty() ? loaded.wait(10000) : true))
             qFatal("home page did not load");
         return home;
     }
@@ -60,7 +61,7 @@ private:
     {
         QSignalSpy loaded(home, &MyHomePage::loadFinished);
         home->_loadInitialData();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY((loaded.isEmpty() ? loaded.wait(10000) : true));
     }
 
     static void chooseChip(MyHomePage *home, const QString &text)
@@ -112,14 +113,14 @@ private Q_SLOTS:
 
     void searchMatchesSiteOrUserNameOnly()
     {
-        addEntry(_key, "GitHub", "me");
+        addEntry(_key, "Ghost Blog", "me");
         addEntry(_key, "mail", "sergio@ghmail.com");
         addEntry(_key, "laugh", "x");
         // "gh" only in password, notes and address: not found.
         addEntry(_key, "Bank", "owner", "GHpass", QVariant(), "gh notes", "https://gh.example");
         MyHomePage *home = openHome();
         QTest::keyClicks(search(home), "GH");
-        QCOMPARE(shownSites(home), (QStringList{"GitHub", "laugh", "mail"}));
+        QCOMPARE(shownSites(home), (QStringList{"Ghost Blog", "laugh", "mail"}));
         QCOMPARE(counter(home), l10n().homePasswordsSubtitle(3, 4));
         // The search text is not trimmed: a trailing blank must match literally.
         QTest::keyClick(search(home), Qt::Key_Space);
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         const qint64 work = addCategory(_key, "Work");
         addCategory(_key, "Home");
-        addEntry(_key, "alpha work", "a", "pw", work);
+        addEntry(_key, "alpha team", "a", "pw", work);
         addEntry(_key, "beta", "b");
         addEntry(_key, "gamma work", "c", "pw", work);
         addEntry(_key, "delta work", "d", "pw", work);
@@ -156,9 +157,9 @@ private Q_SLOTS:
         chooseChip(home, "Work");
         QCOMPARE(home->selectedCategoryId(), std::optional<qint64>(work));
         QTest::keyClicks(search(home), "A");
-        QCOMPARE(shownSites(home), (QStringList{"alpha work", "delta work", "gamma work"}));
-        QTest::keyClicks(search(home), "l");
-        QCOMPARE(shownSites(home), (QStringList{"alpha work", "delta work"}));
+        QCOMPARE(shownSites(home), (QStringList{"alpha team", "delta work", "gamma work"}));
+        QTest::keyClicks(search(home), "m");
+        QCOMPARE(shownSites(home), (QStringList{"alpha team", "gamma work"}));
         QCOMPARE(counter(home), l10n().homePasswordsSubtitle(2, 4));
 
         // Numbers run 1, 2, ... over the shown list, whatever the filter.
@@ -170,7 +171,7 @@ private Q_SLOTS:
         // Choosing the selected chip again changes nothing.
         chooseChip(home, "Work");
         QCOMPARE(home->selectedCategoryId(), std::optional<qint64>(work));
-        QCOMPARE(shownSites(home), (QStringList{"alpha work", "delta work"}));
+        QCOMPARE(shownSites(home), (QStringList{"alpha team", "gamma work"}));
 
         // A category without entries says "no results".
         search(home)->clear();

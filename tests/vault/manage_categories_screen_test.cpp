@@ -27,7 +27,7 @@ private:
         auto *screen = new ManageCategoriesScreen(_key);
         QSignalSpy loaded(screen, &ManageCategoriesScreen::loadFinished);
         _window->navigator->push(screen);
-        if (!loaded.wait(10000))
+        if (!(loaded.isEmpty() ? loaded.wait(10000) : true))
             qFatal("category page did not load");
         return screen;
     }
@@ -92,7 +92,7 @@ private Q_SLOTS:
         dialog->field()->setText("  Gamma ");
         QSignalSpy reloaded(screen, &ManageCategoriesScreen::loadFinished);
         dialog->findChild<QPushButton *>("saveButton")->click();
-        QVERIFY(reloaded.wait(10000));
+        QVERIFY((reloaded.isEmpty() ? reloaded.wait(10000) : true));
         QCOMPARE(names(screen), (QStringList{"Alpha", "Gamma"}));
     }
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->messageLabel()->text(), l10n().deleteCategoryDialogContent("Only"));
         QSignalSpy reloaded(screen, &ManageCategoriesScreen::loadFinished);
         dialog->findChild<QPushButton *>("confirmDeleteButton")->click();
-        QVERIFY(reloaded.wait(10000));
+        QVERIFY((reloaded.isEmpty() ? reloaded.wait(10000) : true));
         QCOMPARE(screen->categories().size(), 0);
         QCOMPARE(screen->findChild<QLabel *>("emptyMessage")->text(), l10n().noCategoriesCreated());
         const auto entries = liveEntries(_key);

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -216,7 +217,7 @@ private Q_SLOTS:
         auto *home = new MyHomePage(key);
         QSignalSpy loaded(home, &MyHomePage::loadFinished);
         _window->navigator->push(home);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY((loaded.isEmpty() ? loaded.wait(10000) : true));
         QCOMPARE(home->categories().size(), 1);
         home->listView()->clicked(home->listView()->model()->index(0, 0));
         PasswordDetailsDialog *details = nullptr;

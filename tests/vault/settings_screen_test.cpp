@@ -31,9 +31,11 @@ private:
     SettingsScreen *openSettings()
     {
         auto *settings = new SettingsScreen(_key);
-        QSignalSpy loaded(settings, &SettingsScreen::autoLockSettingLoaded);
         _window->navigator->push(settings);
-        if (!loaded.wait(5000))
+        // The stored period may be read at once (store already open) or a little later.
+        for (int i = 0; i < 500 && !settings->isAutoLockSettingLoaded(); ++i)
+            QTest::qWait(10);
+        if (!settings->isAutoLockSettingLoaded())
             qFatal("settings did not load");
         return settings;
     }
@@ -106,17 +108,18 @@ private Q_SLOTS:
         autoLockRow->clicked();
         QTRY_VERIFY((dialog = openDialog<AutoLockDialog>()));
         dialog->findChild<QPushButton *>("autoLockOption0")->click();
-        QVERIFY(changed.wait(5000));
+        QVERIFY((changed.isEmpty() ? changed.wait(5000) : true));
         QCOMPARE(autoLockRow->subtitle(), l10n().settingsAutoLock());
         QCOMPARE(storedMinutes(), std::optional<int>(0));
         QTest::qWait(100);
         QVERIFY(!autoLock.hasPendingTimer());
 
         // One minute: the timer restarts with the new period.
+        changed.clear();
         autoLockRow->clicked();
         QTRY_VERIFY((dialog = openDialog<AutoLockDialog>()));
         dialog->findChild<QPushButton *>("autoLockOption1")->click();
-        QVERIFY(changed.wait(5000));
+        QVERIFY((changed.isEmpty() ? changed.wait(5000) : true));
         QCOMPARE(autoLockRow->subtitle(), l10n().settingsAutoLockSubtitleAfter(1));
         QCOMPARE(storedMinutes(), std::optional<int>(1));
         QTRY_VERIFY(autoLock.hasPendingTimer());

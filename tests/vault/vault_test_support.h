@@ -96,7 +96,7 @@ struct Window
         : navigator(new Navigator(std::make_shared<NavigatorKey>()))
     {
         navigator->resize(900, 700);
-        navigator->show();
+        navigator->QWidget::show(); // Navigator::show(QWidget *) hides it
     }
     ~Window() { delete navigator; }
     Navigator *navigator;
