@@ -9,7 +9,9 @@ namespace kelmora::server {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Requests are only read, so the faster map-based form; replies keep their members in order.
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 // Counts nesting outside strings before the parser sees the body, so that a deeply nested body is
 // refused instead of exhausting the stack.
@@ -165,9 +167,9 @@ std::string place(const char *list, size_t index)
     return std::string(list) + "[" + std::to_string(index) + "]: ";
 }
 
-Json nullable(const std::optional<std::string> &value)
+OrderedJson nullable(const std::optional<std::string> &value)
 {
-    return value ? Json(*value) : Json(nullptr);
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
 } // namespace
@@ -242,28 +244,28 @@ std::string writeSyncReply(const SyncResult &result)
 {
     // Members exactly as the app writes them into its own tables: entries carry only columns of
     // its entries table plus "category_uuid"; "is_deleted" is a JSON boolean in both lists.
-    Json entries = Json::array();
+    OrderedJson entries = OrderedJson::array();
     for (const EntryRecord &e : result.entries) {
-        entries.push_back(Json{{"uuid", e.uuid},
-                               {"site", e.site},
-                               {"username", e.username},
-                               {"password", e.password},
-                               {"notes", nullable(e.notes)},
-                               {"url", nullable(e.url)},
-                               {"is_deleted", e.isDeleted},
-                               {"created_at", e.createdAt},
-                               {"updated_at", e.updatedAt},
-                               {"category_uuid", nullable(e.categoryUuid)}});
+        entries.push_back(OrderedJson{{"uuid", e.uuid},
+                                      {"site", e.site},
+                                      {"username", e.username},
+                                      {"password", e.password},
+                                      {"notes", nullable(e.notes)},
+                                      {"url", nullable(e.url)},
+                                      {"is_deleted", e.isDeleted},
+                                      {"created_at", e.createdAt},
+                                      {"updated_at", e.updatedAt},
+                                      {"category_uuid", nullable(e.categoryUuid)}});
     }
-    Json categories = Json::array();
+    OrderedJson categories = OrderedJson::array();
     for (const CategoryRecord &c : result.categories) {
-        categories.push_back(Json{{"uuid", c.uuid},
-                                  {"name", c.name},
-                                  {"is_deleted", c.isDeleted},
-                                  {"created_at", c.createdAt},
-                                  {"updated_at", c.updatedAt}});
+        categories.push_back(OrderedJson{{"uuid", c.uuid},
+                                         {"name", c.name},
+                                         {"is_deleted", c.isDeleted},
+                                         {"created_at", c.createdAt},
+                                         {"updated_at", c.updatedAt}});
     }
-    Json reply;
+    OrderedJson reply;
     reply["new_sync_timestamp"] = formatTimestamp(result.syncMicros);
     reply["password_changes"] = std::move(entries);
     reply["category_changes"] = std::move(categories);
@@ -272,7 +274,7 @@ std::string writeSyncReply(const SyncResult &result)
 
 std::string writeSetupInfo(const Account &account)
 {
-    Json reply;
+    OrderedJson reply;
     reply["master_key_salt"] = nullable(account.masterKeySalt);
     reply["verification_hash"] = nullable(account.verificationHash);
     return reply.dump();
@@ -280,13 +282,13 @@ std::string writeSetupInfo(const Account &account)
 
 std::string writeError(int code, const std::string &message)
 {
-    Json error;
+    OrderedJson error;
     error["code"] = code;
     error["message"] = message;
-    Json reply;
+    OrderedJson reply;
     reply["error"] = std::move(error);
     // Messages may quote member names a client sent; never let bad UTF-8 there break the reply.
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 } // namespace kelmora::server
