@@ -35,6 +35,16 @@ long residentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// CPU seconds of the whole process (all threads): unlike wall time, it hardly moves
+// when other programs compete for the two cores.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKiB()
 {
     rusage usage{};
@@ -47,6 +57,7 @@ void BM_Argon2idLibraryAlone(benchmark::State &state)
 {
     const QByteArray password = kPassword.toUtf8();
     std::uint8_t out[32];
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         argon2_context context{};
         context.out = out;
@@ -65,6 +76,8 @@ void BM_Argon2idLibraryAlone(benchmark::State &state)
         benchmark::DoNotOptimize(out);
     }
     state.counters["threads"] = threads();
+    state.counters["process_cpu_s"] =
+        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Argon2idLibraryAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -74,6 +87,7 @@ void BM_DeriveKeyFromPassword(benchmark::State &state)
 {
     CryptoService crypto;
     const long before = residentKiB();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         VaultKey key = QCoro::waitFor(crypto.deriveKeyFromPassword(kPassword, kSalt));
         benchmark::DoNotOptimize(key);
@@ -81,6 +95,8 @@ void BM_DeriveKeyFromPassword(benchmark::State &state)
     // Peak growth over the resident size before the first derivation; meaningful when
     // this case runs alone (--benchmark_filter=DeriveKey), as the library case peaks too.
     state.counters["peak_growth_MiB"] = static_cast<double>(peakKiB() - before) / 1024.0;
+    state.counters["process_cpu_s"] =
+        (processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["rss_growth_after_MiB"] = static_cast<double>(residentKiB() - before) / 1024.0;
 }
 BENCHMARK(BM_DeriveKeyFromPassword)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
