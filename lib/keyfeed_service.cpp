@@ -8,11 +8,9 @@
 #include <QProcess>
 #include <QStringDecoder>
 
-#include <QCoro/QCoroProcess>
-#include <QCoro/QCoroSignal>
-
-#include <chrono>
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +22,43 @@ struct WipedBytes
 {
     QByteArray bytes;
     ~WipedBytes() { bytes.fill('\0'); }
+};
+
+// Resumes the awaiting coroutine, from the event loop, after the next change of the
+// process: started or failed, input written, an error, or its end. (Awaiting QProcess'
+// signals through QCoro binds their private-signal tag to a null reference.)
+class NextProcessEvent
+{
+public:
+    explicit NextProcessEvent(QProcess *process)
+        : _process(process)
+    {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+        auto resume = [connections, handle] {
+            for (const QMetaObject::Connection &connection : *connections)
+                QObject::disconnect(connection);
+            connections->clear();
+            // Not from inside the process' own signal: the coroutine may delete it.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        };
+        connections->push_back(QObject::connect(_process, &QProcess::stateChanged, _process,
+                                                [resume](QProcess::ProcessState) { resume(); }));
+        connections->push_back(
+            QObject::connect(_process, &QProcess::bytesWritten, _process, [resume](qint64) { resume(); }));
+        connections->push_back(QObject::connect(_process, &QProcess::errorOccurred, _process,
+                                                [resume](QProcess::ProcessError) { resume(); }));
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QProcess *_process;
 };
 
 // Strict decoding: a helper that wrote anything but UTF-8 is itself a failure.
@@ -74,23 +109,20 @@ QCoro::Task<> KeyfeedService::perform(QString username, QString password)
     QString startFailure;
     {
         WipedBytes input{username.toUtf8() + '\n' + password.toUtf8() + '\n'};
-        auto coProcess = qCoro(*process);
         process->start(QIODevice::ReadWrite);
         // Started or failed: either way the state leaves Starting, and a failure to start
         // (a missing file above all) may be reported only later from the event loop.
         while (process->state() == QProcess::Starting)
-            co_await qCoro(process.get(), &QProcess::stateChanged);
+            co_await NextProcessEvent(process.get());
         if (process->state() != QProcess::Running) {
             startFailure = process->errorString();
         } else if (process->write(input.bytes) != input.bytes.size()) {
             startFailure = process->errorString();
         } else {
             // The helper reads both lines only once they have arrived; wait until the
-            // pipe has taken every byte, then close it. The bounded waits keep a helper
-            // that dies meanwhile from leaving this loop waiting for a signal that never
-            // comes.
+            // pipe has taken every byte, then close it.
             while (process->bytesToWrite() > 0 && process->state() == QProcess::Running)
-                co_await coProcess.waitForBytesWritten(100);
+                co_await NextProcessEvent(process.get());
             if (process->bytesToWrite() > 0 || process->error() == QProcess::WriteError)
                 startFailure = process->errorString();
             else
@@ -108,8 +140,8 @@ QCoro::Task<> KeyfeedService::perform(QString username, QString password)
         throw AppException(kStartFailurePrefix + startFailure);
     }
 
-    if (process->state() != QProcess::NotRunning)
-        co_await qCoro(*process).waitForFinished(-1);
+    while (process->state() != QProcess::NotRunning)
+        co_await NextProcessEvent(process.get());
 
     if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
         co_return;

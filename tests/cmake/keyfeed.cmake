@@ -33,3 +33,7 @@ target_compile_definitions(auto_type_dialog_test PRIVATE KEYFEED_TARGET_PATH="$<
 get_target_property(_keyfeed_dir keyfeed RUNTIME_OUTPUT_DIRECTORY)
 set_target_properties(auto_type_dialog_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_keyfeed_dir})
 add_dependencies(auto_type_dialog_test keyfeed keyfeed_target)
+
+# The typing runs on fixed delays, as the helper's design has it: keep other tests from
+# loading the machine while keys travel.
+set_tests_properties(keyfeed_e2e_test auto_type_dialog_test PROPERTIES RUN_SERIAL TRUE)
