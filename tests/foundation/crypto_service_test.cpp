@@ -325,3 +325,35 @@ TEST(CryptoService, ConstantTimeEqualsComparesFullLength)
     EXPECT_FALSE(CryptoService::constantTimeEquals(hash + '\0', hash));
     EXPECT_FALSE(CryptoService::constantTimeEquals(QByteArray(), hash));
 }
+
+// Authentic fields whose plain bytes are not UTF-8 are failures, not replacement
+// characters; well-formed sequences of every length decode.
+TEST(CryptoService, DecryptDecodesStrictUtf8)
+{
+    const VaultKey key = keyFromHex(kTestKeyHex);
+    FieldCipher raw(*key);
+    const QByteArray nonce(12, '\x09');
+    auto field = [&](const QByteArray &plain) {
+        const FieldCipher::Sealed sealed = raw.seal(nonce, plain);
+        return QString::fromLatin1(nonce.toBase64() + ':' + sealed.cipherText.toBase64() + ':' +
+                                   sealed.tag.toBase64());
+    };
+    const QByteArray invalid[] = {
+        QByteArray("\xc3\x28"),         // bad continuation byte
+        QByteArray("\xc0\xaf"),         // overlong "/"
+        QByteArray("\xe0\x80\xaf"),     // overlong, three bytes
+        QByteArray("\xed\xa0\x80"),     // UTF-16 surrogate
+        QByteArray("\xf4\x90\x80\x80"), // above U+10FFFF
+        QByteArray("abc\xe2\x82"),      // truncated at the end
+        QByteArray("\x80"),             // lone continuation byte
+        QByteArray("\xff"),
+    };
+    for (const QByteArray &bytes : invalid) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(raw.decrypt(field(bytes)), CryptoService::kDecryptionFailureText);
+    }
+    EXPECT_EQ(raw.decrypt(field(QByteArray("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x94\x91"))),
+              QStringLiteral("aé€🔑"));
+    EXPECT_EQ(raw.decrypt(field(QByteArray("\xef\xbf\xbf\xf4\x8f\xbf\xbf"))),
+              QString::fromUtf8("\xef\xbf\xbf\xf4\x8f\xbf\xbf"));
+}
