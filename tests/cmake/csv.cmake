@@ -7,3 +7,4 @@ target_compile_definitions(csv_import_service_test PRIVATE
   KELMORA_CSV_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/csv/fixtures")
 kelmora_add_gtest(csv_export_service_test SOURCES csv/export_service_test.cpp)
 kelmora_add_qtest(csv_import_screen_test SOURCES csv/import_screen_test.cpp)
+kelmora_add_qtest(csv_export_procedure_test SOURCES csv/export_procedure_test.cpp)
