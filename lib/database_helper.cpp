@@ -110,21 +110,140 @@ private:
     SqliteStatement &_statement;
 };
 
-DatabaseHelper::RecordList readRecords(SqliteStatement &statement)
+// How one column of a result becomes a member of a record.
+enum class ColumnKind
+{
+    Stored,         // as stored
+    SecretRequired, // decrypted; must be text
+    SecretOptional, // decrypted; NULL counts as the empty text
+};
+
+struct ColumnPlan
+{
+    QString name;
+    int index;
+    ColumnKind kind;
+};
+
+// Columns in name order, so that each record's map is built by appending at its end
+// (QMap's hinted insert) instead of searching: the vault load builds 10,000 of them.
+std::vector<ColumnPlan> planColumns(const SqliteStatement &statement, const QStringList &required = {},
+                                    const QStringList &optional = {})
+{
+    std::vector<ColumnPlan> plan;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const QString name = statement.columnName(i);
+        const ColumnKind kind = required.contains(name)   ? ColumnKind::SecretRequired
+                                : optional.contains(name) ? ColumnKind::SecretOptional
+                                                          : ColumnKind::Stored;
+        plan.push_back({name, i, kind});
+    }
+    std::sort(plan.begin(), plan.end(),
+              [](const ColumnPlan &a, const ColumnPlan &b) { return a.name < b.name; });
+    return plan;
+}
+
+QVariant cellValue(const QVariant &stored, const ColumnPlan &column, FieldCipher *cipher)
+{
+    switch (column.kind) {
+    case ColumnKind::Stored:
+        break;
+    case ColumnKind::SecretRequired:
+        if (stored.typeId() != QMetaType::QString)
+            throw AppException(QStringLiteral("Invalid value of \"%1\"").arg(column.name));
+        return cipher->decrypt(stored.toString());
+    case ColumnKind::SecretOptional:
+        if (stored.isNull())
+            return QString();
+        return cipher->decrypt(stored.toString());
+    }
+    return stored;
+}
+
+// The stored values of a result, row after row, columns in plan order.
+struct StoredTable
+{
+    std::vector<ColumnPlan> plan;
+    std::vector<QVariant> cells;
+    qsizetype rows = 0;
+};
+
+StoredTable readStored(SqliteStatement &statement, const QStringList &required = {},
+                       const QStringList &optional = {})
+{
+    StoredTable table{planColumns(statement, required, optional), {}, 0};
+    while (statement.step()) {
+        for (const ColumnPlan &column : table.plan)
+            table.cells.push_back(statement.value(column.index));
+        ++table.rows;
+    }
+    return table;
+}
+
+DatabaseHelper::RecordList buildRecords(const StoredTable &table, qsizetype first, qsizetype last,
+                                        FieldCipher *cipher)
 {
     DatabaseHelper::RecordList out;
-    const int count = statement.columnCount();
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i)
-        names << statement.columnName(i);
-    while (statement.step()) {
+    out.reserve(last - first);
+    const std::size_t width = table.plan.size();
+    for (qsizetype r = first; r < last; ++r) {
+        const QVariant *cells = table.cells.data() + static_cast<std::size_t>(r) * width;
         QVariantMap row;
-        for (int i = 0; i < count; ++i)
-            row.insert(names[i], statement.value(i));
+        for (std::size_t c = 0; c < width; ++c)
+            row.insert(row.cend(), table.plan[c].name, cellValue(cells[c], table.plan[c], cipher));
         out.append(std::move(row));
     }
     return out;
+}
+
+// Every row of `statement` as a record.
+DatabaseHelper::RecordList readRecords(SqliteStatement &statement)
+{
+    const StoredTable table = readStored(statement);
+    return buildRecords(table, 0, table.rows, nullptr);
+}
+
+// Rows as decrypted records. Large results are split in two halves decrypted side by side,
+// the second on the shared thread pool with its own cipher: the main screen waits for this
+// on every reload, and decryption is most of the work.
+DatabaseHelper::RecordList decryptRecords(const StoredTable &table, const SecureBuffer &key)
+{
+    constexpr qsizetype kParallelFrom = 2000;
+    if (table.rows < kParallelFrom || QThreadPool::globalInstance()->maxThreadCount() < 2) {
+        FieldCipher cipher(key);
+        return buildRecords(table, 0, table.rows, &cipher);
+    }
+    const qsizetype half = table.rows / 2;
+    // `table` and `key` outlive the second half: it is always waited for below.
+    QFuture<DatabaseHelper::RecordList> second = QtConcurrent::run(QThreadPool::globalInstance(), [&table,
+                                                                                                   &key,
+                                                                                                   half] {
+        try {
+            FieldCipher cipher(key);
+            return buildRecords(table, half, table.rows, &cipher);
+        } catch (...) {
+            return DatabaseHelper::RecordList(); // the first half reports the same failure, or re-run below
+        }
+    });
+    DatabaseHelper::RecordList first;
+    std::exception_ptr error;
+    try {
+        FieldCipher cipher(key);
+        first = buildRecords(table, 0, half, &cipher);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    second.waitForFinished();
+    if (error)
+        std::rethrow_exception(error);
+    DatabaseHelper::RecordList rest = second.result();
+    if (rest.size() != table.rows - half) {
+        // The second half failed: decrypt it here to report its failure.
+        FieldCipher cipher(key);
+        rest = buildRecords(table, half, table.rows, &cipher);
+    }
+    first.append(std::move(rest));
+    return first;
 }
 
 const SecureBuffer &requireKey(const VaultKey &key)
@@ -397,12 +516,13 @@ QString decryptText(FieldCipher &cipher, const QVariantMap &row, const QString &
     return cipher.decrypt(value.toString());
 }
 
-template <typename Extract> void sortByLowerCase(DatabaseHelper::RecordList &records, Extract extract)
+// Plain code-unit order of the lower-cased texts, as the screens show them.
+void sortByLowerCase(DatabaseHelper::RecordList &records, const QString &field)
 {
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        keys.emplace_back(extract(records[i]).toLower(), i);
+        keys.emplace_back(records[i].value(field).toString().toLower(), i);
     std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     DatabaseHelper::RecordList sorted;
     sorted.reserve(records.size());
@@ -484,17 +604,24 @@ DatabaseHelper::Record DatabaseHelper::decryptCategoryRow(const Record &row, Fie
 QCoro::Task<DatabaseHelper::DecryptedVault> DatabaseHelper::loadDecryptedVault(VaultKey key)
 {
     auto future = submit(_pool.get(), [worker = _worker, key = std::move(key)] {
-        FieldCipher cipher(requireKey(key));
+        const SecureBuffer &secret = requireKey(key);
+        StoredTable passwords;
+        StoredTable categories;
+        {
+            StatementUse use(
+                worker->statement(QStringLiteral("SELECT * FROM passwords WHERE is_deleted = 0")));
+            passwords = readStored(*use, {kSite, kUsername, kPassword}, {kNotes, kUrl});
+        }
+        {
+            StatementUse use(worker->statement(
+                QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC")));
+            categories = readStored(*use, {kName});
+        }
         DecryptedVault vault;
-        vault.passwords = worker->query(QStringLiteral("SELECT * FROM passwords WHERE is_deleted = 0"));
-        vault.categories =
-            worker->query(QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC"));
-        for (Record &row : vault.passwords)
-            row = decryptPasswordRow(row, cipher);
-        for (Record &row : vault.categories)
-            row = decryptCategoryRow(row, cipher);
-        sortByLowerCase(vault.passwords, [](const Record &r) { return r.value(kSite).toString(); });
-        sortByLowerCase(vault.categories, [](const Record &r) { return r.value(kName).toString(); });
+        vault.passwords = decryptRecords(passwords, secret);
+        vault.categories = decryptRecords(categories, secret);
+        sortByLowerCase(vault.passwords, kSite);
+        sortByLowerCase(vault.categories, kName);
         return vault;
     });
     co_return take(co_await future);

@@ -166,3 +166,8 @@ bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
 }
+
+bool SqliteStatement::isText(int column) const
+{
+    return sqlite3_column_type(_stmt, column) == SQLITE_TEXT;
+}

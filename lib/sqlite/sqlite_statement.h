@@ -43,6 +43,7 @@ public:
     QString text(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
+    bool isText(int column) const;
 
     bool isValid() const noexcept { return _stmt != nullptr; }
 
