@@ -33,13 +33,10 @@ else()
     platform/linux/local_auth_linux.cpp)
 endif()
 
-# Root window, screens and the automatic lock. The set-up screen needs the rating and
-# the device identity of the foundation.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/utils/password_utils.h AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/device_info_service.h)
-  target_sources(kelmora_ui PRIVATE
-    my_app.cpp
-    welcome_screen.cpp
-    setup_screen.cpp
-    login_screen.cpp
-    auto_lock_service.cpp)
-endif()
+# Root window, screens and the automatic lock.
+target_sources(kelmora_ui PRIVATE
+  my_app.cpp
+  welcome_screen.cpp
+  setup_screen.cpp
+  login_screen.cpp
+  auto_lock_service.cpp)

@@ -9,6 +9,18 @@
 
 #include <algorithm>
 
+namespace {
+QWidget *firstFocusable(QWidget *screen)
+{
+    QWidget *w = screen->nextInFocusChain();
+    for (int i = 0; w && w != screen && i < 10000; ++i, w = w->nextInFocusChain()) {
+        if (screen->isAncestorOf(w) && w->isVisibleTo(screen) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
 Navigator::Navigator(std::shared_ptr<NavigatorKey> key, QWidget *parent)
     : QWidget(parent)
     , _key(std::move(key))
@@ -111,11 +123,17 @@ void Navigator::show(QWidget *screen)
     if (_stack->indexOf(screen) < 0)
         _stack->addWidget(screen);
     _stack->setCurrentWidget(screen);
-    // Keyboard users land on the new screen, not on a widget of the one below.
-    if (QWidget *focus = screen->focusWidget())
+    // Keyboard users land on the new screen, not on a widget of the one below: a new
+    // screen on its chosen widget (its focus proxy), a screen shown again on the
+    // widget it had.
+    QWidget *focus = screen->property("navigatorShown").toBool() ? screen->focusWidget() : nullptr;
+    screen->setProperty("navigatorShown", true);
+    if (focus)
         focus->setFocus(Qt::OtherFocusReason);
-    else
+    else if (screen->focusProxy())
         screen->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *first = firstFocusable(screen))
+        first->setFocus(Qt::TabFocusReason);
     Q_EMIT screensChanged();
 }
 

@@ -95,6 +95,8 @@ QWidget *Page::centred(QWidget *content, int maxWidth)
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the fields, not to the scroll area; a focused field scrolls itself in.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *holder = new QWidget;
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(24, 16, 24, 24);

@@ -126,8 +126,8 @@ QPushButton[variant="text"] { background: transparent; color: @primary; padding:
 QPushButton[variant="text"]:hover { background: @hoverOverlay; }
 QPushButton[variant="text"]:disabled { color: @disabledFg; }
 QPushButton[variant="danger"] { background: @error; color: @onError; }
-QPushButton:focus { outline: none; border: 2px solid @onSurface; }
-QPushButton[variant="outlined"]:focus { border: 2px solid @primary; }
+QPushButton:focus { outline: none; border: 2px solid @primary; }
+QPushButton[variant="filled"]:focus, QPushButton[variant="danger"]:focus { border: 3px solid @primaryContainer; }
 
 QToolButton { border: none; border-radius: 20px; padding: 8px; background: transparent; }
 QToolButton:hover { background: @hoverOverlay; }
@@ -137,7 +137,7 @@ QToolButton:focus { border: 2px solid @primary; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
     min-height: 40px; padding: 4px 12px; border: 1px solid @outline; border-radius: 8px;
     background: @surface; color: @onSurface; selection-background-color: @primary;
-    selection-color: @onPrimary;
+    selection-color: @onPrimary; lineedit-password-character: 8226;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
     border: 2px solid @primary; padding: 3px 11px;

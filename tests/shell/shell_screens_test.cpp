@@ -167,7 +167,8 @@ private Q_SLOTS:
         QTest::mouseClick(welcome->createButton(), Qt::LeftButton);
         auto *setup = qobject_cast<SetupScreen *>(host.navigator->currentScreen());
         QVERIFY(setup);
-        QVERIFY(setup->passwordField()->edit()->hasFocus() || QApplication::focusWidget() == nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        QTRY_COMPARE(QApplication::focusWidget(), setup->passwordField()->edit()); // ready to type
 
         StrengthBar *bar = setup->strengthBar();
         const int heightBefore = bar->sizeHint().height();
