@@ -125,15 +125,22 @@ QCoro::Task<int> exportFile(QString path)
     co_return kCliOk;
 }
 
-int runTask(QCoro::Task<int> task)
+// Failures are turned into the exit status inside the coroutine: QCoro::waitFor never
+// returns when the task it waits for throws.
+QCoro::Task<int> reported(QCoro::Task<int> task)
 {
     try {
-        return QCoro::waitFor(std::move(task));
+        co_return co_await std::move(task);
     } catch (const CliError &error) {
-        return cliFail(error.status, error.message);
+        co_return cliFail(error.status, error.message);
     } catch (const std::exception &error) {
-        return cliFail(kCliFailure, errorText(error));
+        co_return cliFail(kCliFailure, errorText(error));
     }
+}
+
+int runTask(QCoro::Task<int> task)
+{
+    return QCoro::waitFor(reported(std::move(task)));
 }
 
 int runImport(const QStringList &args)
