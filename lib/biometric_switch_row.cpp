@@ -123,8 +123,9 @@ QCoro::Task<> BiometricSwitchRow::_checkBiometrics()
         co_return;
     _biometricsAvailable = supported;
     _biometricsEnabled = enabled;
+    _checked = true;
     _rebuild();
-    Q_EMIT biometricsChecked();
+    Q_EMIT checkFinished();
 }
 
 QCoro::Task<> BiometricSwitchRow::_handleBiometricSwitch(bool value)

@@ -38,6 +38,8 @@ public:
     ToggleSwitch *toggle() const { return _switch; }
     bool biometricsAvailable() const { return _biometricsAvailable; }
     bool biometricsEnabled() const { return _biometricsEnabled; }
+    // Whether _checkBiometrics has finished once.
+    bool biometricsChecked() const { return _checked; }
 
     // The confirmation after switching off: no catalogue text exists for it, so the
     // few words are kept here per language of the catalogue.
@@ -49,7 +51,7 @@ public:
     void _promptForMasterPasswordAndEnable();
 
 Q_SIGNALS:
-    void biometricsChecked();
+    void checkFinished();
     void switchHandled();
     void enablingCheckFinished();
 
@@ -69,4 +71,5 @@ private:
     CryptoService _cryptoService;
     bool _biometricsAvailable = false;
     bool _biometricsEnabled = false;
+    bool _checked = false;
 };

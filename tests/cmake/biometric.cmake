@@ -13,3 +13,10 @@ if(NOT WIN32)
     SOURCES biometric/local_auth_fprintd_no_service_test.cpp
     WRAPPER ${_fprintd_mock} --no-service)
 endif()
+
+if(NOT WIN32)
+  kelmora_add_qtest(biometric_switch_test
+    SOURCES biometric/biometric_switch_test.cpp
+    LIBS Qt6::DBus
+    WRAPPER ${_fprintd_mock} ${_keyring})
+endif()
