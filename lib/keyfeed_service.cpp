@@ -106,6 +106,7 @@ QCoro::Task<> KeyfeedService::perform(QString username, QString password)
     process->setArguments({});
     process->setProcessChannelMode(QProcess::SeparateChannels);
 
+    bool startFailed = false;
     QString startFailure;
     {
         WipedBytes input{username.toUtf8() + '\n' + password.toUtf8() + '\n'};
@@ -114,22 +115,21 @@ QCoro::Task<> KeyfeedService::perform(QString username, QString password)
         // (a missing file above all) may be reported only later from the event loop.
         while (process->state() == QProcess::Starting)
             co_await NextProcessEvent(process.get());
-        if (process->state() != QProcess::Running) {
-            startFailure = process->errorString();
-        } else if (process->write(input.bytes) != input.bytes.size()) {
-            startFailure = process->errorString();
+        if (process->state() != QProcess::Running || process->write(input.bytes) != input.bytes.size()) {
+            startFailed = true;
         } else {
             // The helper reads both lines only once they have arrived; wait until the
             // pipe has taken every byte, then close it.
             while (process->bytesToWrite() > 0 && process->state() == QProcess::Running)
                 co_await NextProcessEvent(process.get());
-            if (process->bytesToWrite() > 0 || process->error() == QProcess::WriteError)
-                startFailure = process->errorString();
-            else
+            startFailed = process->bytesToWrite() > 0 || process->error() == QProcess::WriteError;
+            if (!startFailed)
                 process->closeWriteChannel();
         }
+        if (startFailed)
+            startFailure = process->errorString();
     }
-    if (!startFailure.isNull()) {
+    if (startFailed) {
         if (process->state() != QProcess::NotRunning) {
             // Not waited for: it goes away on its own once it has been killed.
             QProcess *orphan = process.release();

@@ -83,6 +83,7 @@ TEST_F(KeyfeedServiceTest, MissingHelperBringsTheWindowBackAndReportsTheStartFai
 {
     const auto failure = perform(_directory.path(), "alice", "s3cret");
     ASSERT_TRUE(failure);
+    RecordProperty("message", failure->toStdString());
     EXPECT_TRUE(failure->startsWith("Exception: No se pudo iniciar el programa ayudante de Auto-Type: "))
         << failure->toStdString();
     EXPECT_GT(failure->size(),
