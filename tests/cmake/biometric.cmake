@@ -20,3 +20,10 @@ if(NOT WIN32)
     LIBS Qt6::DBus
     WRAPPER ${_fprintd_mock} ${_keyring})
 endif()
+
+if(NOT WIN32)
+  kelmora_add_qtest(biometric_unlock_test
+    SOURCES biometric/biometric_unlock_test.cpp
+    LIBS Qt6::DBus
+    WRAPPER ${_fprintd_mock} ${_keyring})
+endif()
