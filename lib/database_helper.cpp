@@ -214,36 +214,26 @@ DatabaseHelper::RecordList decryptRecords(const StoredTable &table, const Secure
         return buildRecords(table, 0, table.rows, &cipher);
     }
     const qsizetype half = table.rows / 2;
-    // `table` and `key` outlive the second half: it is always waited for below.
-    QFuture<DatabaseHelper::RecordList> second = QtConcurrent::run(QThreadPool::globalInstance(), [&table,
-                                                                                                   &key,
-                                                                                                   half] {
+    using Half = std::pair<DatabaseHelper::RecordList, std::exception_ptr>;
+    auto decryptRange = [&table, &key](qsizetype from, qsizetype to) -> Half {
         try {
             FieldCipher cipher(key);
-            return buildRecords(table, half, table.rows, &cipher);
+            return {buildRecords(table, from, to, &cipher), {}};
         } catch (...) {
-            return DatabaseHelper::RecordList(); // the first half reports the same failure, or re-run below
+            return {{}, std::current_exception()};
         }
-    });
-    DatabaseHelper::RecordList first;
-    std::exception_ptr error;
-    try {
-        FieldCipher cipher(key);
-        first = buildRecords(table, 0, half, &cipher);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    };
+    // `table` and `key` outlive the second half: it is always waited for below.
+    QFuture<Half> second = QtConcurrent::run(QThreadPool::globalInstance(), decryptRange, half, table.rows);
+    Half first = decryptRange(0, half);
     second.waitForFinished();
-    if (error)
-        std::rethrow_exception(error);
-    DatabaseHelper::RecordList rest = second.result();
-    if (rest.size() != table.rows - half) {
-        // The second half failed: decrypt it here to report its failure.
-        FieldCipher cipher(key);
-        rest = buildRecords(table, half, table.rows, &cipher);
+    Half rest = second.result();
+    for (const std::exception_ptr &error : {first.second, rest.second}) {
+        if (error)
+            std::rethrow_exception(error);
     }
-    first.append(std::move(rest));
-    return first;
+    first.first.append(std::move(rest.first));
+    return std::move(first.first);
 }
 
 const SecureBuffer &requireKey(const VaultKey &key)

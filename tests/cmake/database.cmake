@@ -16,3 +16,5 @@ target_compile_definitions(database_cli_vault_test PRIVATE KELMORA_CLI="$<TARGET
 add_dependencies(database_cli_vault_test kelmora-cli)
 
 kelmora_add_gtest(data_wipe_service_test SOURCES database/data_wipe_service_test.cpp)
+# Each kelmora-cli call derives the key (Argon2id, 64 MiB): slow under the sanitizers.
+set_tests_properties(database_cli_vault_test PROPERTIES TIMEOUT 900)

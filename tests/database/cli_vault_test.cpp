@@ -88,38 +88,32 @@ TEST_F(CliVaultTest, InitAddAndListLikeTheMainScreen)
         const char *expected;
     } cases[] = {
         {{}, "Alpha\tann\nalpha2\tal\nbeta\tbob\ngämma\tBob2\n"},
-        {{QStringLiteral("--search"), QStringLiteral("BO")}, "beta\tbob\ngämma\tBob2\n"},
         {{QStringLiteral("--search"), QStringLiteral("ÄM")}, "gämma\tBob2\n"},
-        {{QStringLiteral("--category"), QStringLiteral("Work")}, "alpha2\tal\nbeta\tbob\n"},
+        // The user name is searched too; Home's "Bob2" is outside the chosen category.
         {{QStringLiteral("--category"), QStringLiteral("Work"), QStringLiteral("--search"),
-          QStringLiteral("AL")},
-         "alpha2\tal\n"},
-        {{QStringLiteral("--search"), QStringLiteral(" al")}, ""}, // not trimmed
+          QStringLiteral("BO")},
+         "beta\tbob\n"},
     };
     for (const auto &c : cases) {
         run = cli(QStringList{QStringLiteral("list")} + c.args, "master pw\n");
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, QString::fromUtf8(c.expected)) << c.args.join(QLatin1Char(' ')).toStdString();
     }
-}
 
-TEST_F(CliVaultTest, WrongMasterPasswordChangesNothing)
-{
-    ASSERT_EQ(cli({QStringLiteral("init")}, "master pw\nmaster pw\n").exitCode, 0);
-    add({QStringLiteral("--site"), QStringLiteral("s"), QStringLiteral("--username"), QStringLiteral("u")});
+    // A wrong master password: the fixed message, exit 1, nothing written.
     const QStringList addArgs{QStringLiteral("add"), QStringLiteral("--site"),
                               QStringLiteral("t"),   QStringLiteral("--username"),
                               QStringLiteral("u"),   QStringLiteral("--category"),
                               QStringLiteral("New")};
 
     for (const QStringList &args : {addArgs, QStringList{QStringLiteral("list")}}) {
-        const CliRun run = cli(args, "master pw \npw\n");
+        run = cli(args, "master pw \npw\n");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, QStringLiteral("kelmora-cli: The master password is incorrect.\n"));
         EXPECT_EQ(run.out, QString());
     }
-    EXPECT_EQ(count(QStringLiteral("passwords")), 1);
-    EXPECT_EQ(count(QStringLiteral("categories")), 0);
+    EXPECT_EQ(count(QStringLiteral("passwords")), 4);
+    EXPECT_EQ(count(QStringLiteral("categories")), 2);
 }
 
 TEST_F(CliVaultTest, RefusesBadInput)

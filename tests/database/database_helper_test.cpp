@@ -368,3 +368,42 @@ TEST(TimeStampTest, ParsesIsoDateTimesAsInstants)
     for (const auto &c : cases)
         EXPECT_EQ(TimeStamp::parseMicroseconds(QLatin1String(c.text)), c.micros) << c.text;
 }
+
+TEST_F(DatabaseTest, LargeVaultLoadsEveryRowAndReportsAMalformedOne)
+{
+    // Above the size where the load decrypts in two halves side by side.
+    constexpr int kRows = 2501;
+    await(helper->database());
+    {
+        FieldCipher cipher(*key);
+        SqliteConnection connection(path);
+        connection.exec(QStringLiteral("BEGIN"));
+        SqliteStatement insert = connection.prepare(
+            QStringLiteral("INSERT INTO passwords (uuid, site, username, password, created_at, updated_at) "
+                           "VALUES (?, ?, ?, '', 'c', 'u')"));
+        for (int i = 0; i < kRows; ++i) {
+            insert.bindText(1, QStringLiteral("uuid-%1").arg(i));
+            insert.bindText(2, cipher.encrypt(QStringLiteral("site-%1").arg(i, 5, 10, QLatin1Char('0'))));
+            insert.bindText(3, cipher.encrypt(QStringLiteral("user-%1").arg(i)));
+            insert.run();
+            insert.reset();
+        }
+        connection.exec(QStringLiteral("COMMIT"));
+    }
+    // A site that is not text, in the second half of the rows.
+    rawExec(QStringLiteral("UPDATE passwords SET site = x'00ff' WHERE uuid = 'uuid-2400'"));
+    EXPECT_THROW(static_cast<void>(await(helper->loadDecryptedVault(key))), AppException);
+
+    FieldCipher cipher(*key);
+    rawExec(QStringLiteral("UPDATE passwords SET site = '%1' WHERE uuid = 'uuid-2400'")
+                .arg(cipher.encrypt(QStringLiteral("site-02400"))));
+    const auto vault = await(helper->loadDecryptedVault(key));
+    ASSERT_EQ(vault.passwords.size(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const QVariantMap &entry = vault.passwords[i];
+        ASSERT_EQ(entry.value(QStringLiteral("site")).toString(),
+                  QStringLiteral("site-%1").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_EQ(entry.value(QStringLiteral("username")).toString(), QStringLiteral("user-%1").arg(i));
+        ASSERT_EQ(entry.value(QStringLiteral("notes")), QVariant(QString()));
+    }
+}
