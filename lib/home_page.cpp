@@ -144,14 +144,14 @@ MyHomePage::MyHomePage(VaultKey vaultKey, QWidget *parent)
     _list->setItemDelegate(_delegate);
     // Uniform heights let the view lay out ten thousand rows without asking each one.
     _list->setUniformItemSizes(true);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->verticalScrollBar()->setSingleStep(24);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setMouseTracking(true);
     _list->setSpacing(0);
-    _list->setStyleSheet(
-        QStringLiteral("QListView { background: transparent; padding-top: 4px; padding-bottom: 88px; }"));
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 4px; }"));
     _list->viewport()->setAttribute(Qt::WA_Hover);
     _list->setCursor(Qt::PointingHandCursor);
 

@@ -112,7 +112,10 @@ void PasswordDetailsDialog::showEvent(QShowEvent *event)
         setMaximumWidth(QWIDGETSIZE_MAX);
         setFixedWidth(std::max(320, area.width() - 32));
         setMaximumHeight(std::max(240, area.height() - 48));
-        adjustSize();
+        // The rows scroll only when the window is too small for them.
+        const auto *scroll = findChild<QScrollArea *>();
+        const int wanted = sizeHint().height() - scroll->sizeHint().height() + _rows->sizeHint().height() + 4;
+        resize(width(), std::min(maximumHeight(), wanted));
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
     AppDialog::showEvent(event);

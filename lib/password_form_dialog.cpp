@@ -67,10 +67,12 @@ PasswordFormDialog::PasswordFormDialog(OnSave onSave, std::optional<Record> entr
     _username->setObjectName(QStringLiteral("usernameField"));
     _password = new TextField(l10n.passwordText(), fields);
     _password->setObjectName(QStringLiteral("passwordField"));
-    _generateAction = _password->addTrailingAction(Icons::Refresh, l10n.generatePasswordText());
-    _generateAction->setObjectName(QStringLiteral("generateAction"));
+    // Trailing actions stack from the edge inwards: added last shows first, so generate
+    // stands before show/hide.
     _revealAction = _password->addTrailingAction(Icons::Eye, l10n.hideShowText());
     _revealAction->setObjectName(QStringLiteral("revealAction"));
+    _generateAction = _password->addTrailingAction(Icons::Refresh, l10n.generatePasswordText());
+    _generateAction->setObjectName(QStringLiteral("generateAction"));
     _strength = new StrengthBar(fields);
     _strength->setObjectName(QStringLiteral("strengthMeter"));
 
@@ -181,7 +183,8 @@ void PasswordFormDialog::_fitToWindow()
     setMaximumWidth(QWIDGETSIZE_MAX);
     setFixedWidth(std::max(320, area.width() - 32));
     setMaximumHeight(std::max(320, area.height() - 48));
-    const int wanted = sizeHint().height() + _scroll->widget()->sizeHint().height();
+    const int wanted =
+        sizeHint().height() - _scroll->sizeHint().height() + _scroll->widget()->sizeHint().height() + 4;
     resize(width(), std::min(maximumHeight(), wanted));
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }

@@ -18,9 +18,10 @@ PasswordListDelegate::PasswordListDelegate(std::function<QString()> noSiteText, 
     , _noSiteText(std::move(noSiteText))
 {}
 
-QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 200, kRowHeight};
+    // The view stretches rows to its width; only the height matters here.
+    return {1, kRowHeight};
 }
 
 void PasswordListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
