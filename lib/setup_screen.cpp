@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 SetupScreen::SetupScreen(QWidget *parent)
@@ -81,6 +82,13 @@ SetupScreen::SetupScreen(QWidget *parent)
     connect(_cancel, &QPushButton::clicked, this, [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop();
+    });
+    // Escape leaves the set-up as its cancel button does (not while busy).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_cancel->isEnabled())
+            _cancel->click();
     });
     setFocusProxy(_password);
 }
