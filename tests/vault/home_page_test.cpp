@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace VaultTest;
 
@@ -285,6 +287,22 @@ private Q_SLOTS:
                     !home->findChild<AppDialog *>("newCategoryDialog")->isVisible());
         QCOMPARE(home->categories().size(), 1);
         QCOMPARE(home->categories().first().value("name").toString(), QString("Travel"));
+    }
+
+    void wideFilterBarScrollsSidewaysWithTheWheel()
+    {
+        for (int i = 0; i < 20; ++i)
+            addCategory(_key, QStringLiteral("A rather long category %1").arg(i));
+        MyHomePage *home = openHome();
+        auto *bar = home->findChild<CategoryFilterBar *>();
+        QTRY_VERIFY(bar->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(bar->horizontalScrollBar()->value(), 0);
+        const QPointF at(bar->viewport()->width() / 2.0, bar->viewport()->height() / 2.0);
+        // One notch of the wheel turned towards the user (content moves on).
+        QWheelEvent wheel(at, bar->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar->viewport(), &wheel);
+        QVERIFY(bar->horizontalScrollBar()->value() > 0);
     }
 
     void twoCategoriesWithTheSameNameGiveTwoChips()
