@@ -8,6 +8,8 @@
 #include "field_cipher.h"
 #include "import_service.h"
 #include "l10n/app_localizations.h"
+#include "sqlite/sqlite_connection.h"
+#include "sqlite/sqlite_statement.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -83,6 +85,34 @@ void BM_ImportTenThousandRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ImportTenThousandRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The floor under the import on this machine's disk: 10,000 single-row commits with the
+// vault database's durability settings (WAL, synchronous=FULL), nothing encrypted.
+void BM_DurableCommitFloor(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SqliteConnection connection(dir.filePath(QStringLiteral("floor%1.db").arg(round++)));
+        (void)connection.queryText(QStringLiteral("PRAGMA journal_mode = WAL"));
+        connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        connection.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+        SqliteStatement insert = connection.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+        state.ResumeTiming();
+        for (int i = 0; i < kRows; ++i) {
+            insert.bindText(1, QStringLiteral("row"));
+            insert.run();
+            insert.reset();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_DurableCommitFloor)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

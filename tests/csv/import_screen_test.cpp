@@ -60,6 +60,16 @@ private:
         return lines;
     }
 
+    // KELMORA_SCREENSHOTS=<folder> keeps a picture of the screen for a look by eye.
+    static void keepPicture(QWidget *screen, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        screen->resize(480, 640);
+        screen->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     qsizetype storedEntries() { return QCoro::waitFor(_database->getAllPasswords()).size(); }
 
 private Q_SLOTS:
@@ -96,6 +106,7 @@ private Q_SLOTS:
         auto *select = screen->findChild<QPushButton *>(QStringLiteral("selectCsvFileButton"));
         QVERIFY(select);
         QCOMPARE(select->text(), QStringLiteral("Select .csv file"));
+        keepPicture(screen.get(), QStringLiteral("import-idle"));
     }
 
     void cancellingTheFileDialogChangesNothing()
@@ -144,6 +155,7 @@ private Q_SLOTS:
         const QStringList lines = messages(screen.get());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].startsWith(QStringLiteral("• Row ")));
+        keepPicture(screen.get(), QStringLiteral("import-result-warning"));
     }
 
     void emptyFileShowsZeroOfZeroWithTheWarning()
