@@ -434,52 +434,78 @@ struct PendingWrite
     QVariantList args;
 };
 
-PendingWrite buildMergeWrite(const QString &table, const QSet<QString> &columns, const QVariantMap &record,
-                             bool update, const QString &uuid)
+// One table's side of a merge: its columns, and the statement texts already built (every
+// record of a reply usually carries the same members, so the texts are made once).
+struct MergeTable
+{
+    MergeTable(QString name, const QSet<QString> &tableColumns)
+        : table(std::move(name))
+        , columns(tableColumns)
+        , lookupSql(QStringLiteral("SELECT updated_at FROM %1 WHERE uuid = ?").arg(table))
+    {}
+
+    QString table;
+    const QSet<QString> &columns;
+    QString lookupSql;
+    QStringList insertNames;
+    QString insertSql;
+    QStringList updateNames;
+    QString updateSql;
+};
+
+PendingWrite buildMergeWrite(MergeTable &target, const QVariantMap &record, bool update, const QString &uuid)
 {
     // Member names come from the sync service: only names of real columns reach the SQL text.
     QStringList names;
     QVariantList args;
+    names.reserve(record.size());
+    args.reserve(record.size() + 1);
     for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        if (!columns.contains(it.key()))
-            throw SqliteError(1, QStringLiteral("table %1 has no column named %2").arg(table, it.key()));
+        if (!target.columns.contains(it.key()))
+            throw SqliteError(1,
+                              QStringLiteral("table %1 has no column named %2").arg(target.table, it.key()));
         names << it.key();
         args << it.value();
     }
     if (update) {
-        QStringList assignments;
-        for (const QString &name : std::as_const(names))
-            assignments << name + QStringLiteral(" = ?");
+        if (names != target.updateNames) {
+            QStringList assignments;
+            for (const QString &name : std::as_const(names))
+                assignments << name + QStringLiteral(" = ?");
+            target.updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?")
+                                   .arg(target.table, assignments.join(QStringLiteral(", ")));
+            target.updateNames = names;
+        }
         args << uuid;
-        return {QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?")
-                    .arg(table, assignments.join(QStringLiteral(", "))),
-                std::move(args)};
+        return {target.updateSql, std::move(args)};
     }
-    const QString placeholders = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, names.join(QStringLiteral(", ")), placeholders),
-            std::move(args)};
+    if (names != target.insertNames) {
+        const QString placeholders =
+            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        target.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(target.table, names.join(QStringLiteral(", ")), placeholders);
+        target.insertNames = names;
+    }
+    return {target.insertSql, std::move(args)};
 }
 
 // Decides insert, update or nothing for one record, by uuid and updated_at.
-std::optional<PendingWrite> mergeDecision(DatabaseHelper::Worker &worker, const QString &table,
-                                          const QSet<QString> &columns, const QVariantMap &record)
+std::optional<PendingWrite> mergeDecision(DatabaseHelper::Worker &worker, MergeTable &target,
+                                          const QVariantMap &record)
 {
     const QString uuid = requiredText(record, kUuid);
     const QString remoteUpdatedAt = requiredText(record, kUpdatedAt);
 
-    SqliteStatement &lookup =
-        worker.statement(QStringLiteral("SELECT updated_at FROM %1 WHERE uuid = ?").arg(table));
-    StatementUse use(lookup);
+    StatementUse use(worker.statement(target.lookupSql));
     use->bindText(1, uuid);
     if (!use->step()) {
         if (record.value(kIsDeleted).toInt() != 0)
             return std::nullopt; // a deletion never creates a row
-        return buildMergeWrite(table, columns, record, false, uuid);
+        return buildMergeWrite(target, record, false, uuid);
     }
     const QString localUpdatedAt = use->text(0);
     if (parseTime(localUpdatedAt) < parseTime(remoteUpdatedAt))
-        return buildMergeWrite(table, columns, record, true, uuid);
+        return buildMergeWrite(target, record, true, uuid);
     return std::nullopt; // equal or newer local row wins
 }
 
@@ -719,31 +745,43 @@ QCoro::Task<> DatabaseHelper::closeAndDeleteDatabase()
 QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getPasswordChangesSince(QString since)
 {
     auto future = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
-        const QVariantList args = {since};
-        RecordList rows = worker->query(QStringLiteral("SELECT * FROM passwords WHERE updated_at > ?"), args);
+        // Columns in the alphabetical order of the record's members, so each record is
+        // built by appending (category_id becomes category_uuid, which sorts first too).
+        static const QStringList kMembers = {QStringLiteral("category_uuid"),
+                                             QStringLiteral("created_at"),
+                                             kIsDeleted,
+                                             kNotes,
+                                             kPassword,
+                                             kSite,
+                                             kUpdatedAt,
+                                             kUrl,
+                                             kUsername,
+                                             kUuid};
+        StatementUse select(worker->statement(QStringLiteral(
+            "SELECT category_id, created_at, is_deleted, notes, password, site, updated_at, url, "
+            "username, uuid FROM passwords WHERE updated_at > ?")));
+        select->bindText(1, since);
         QHash<qint64, QVariant> categoryUuids;
         RecordList changes;
-        changes.reserve(rows.size());
-        for (const Record &row : std::as_const(rows)) {
+        while (select->step()) {
             QVariant categoryUuid;
-            const QVariant categoryId = row.value(kCategoryId);
-            if (!categoryId.isNull()) {
-                const qint64 id = categoryId.toLongLong();
+            if (!select->isNull(0)) {
+                const qint64 id = select->integer(0);
                 auto found = categoryUuids.constFind(id);
                 if (found == categoryUuids.cend()) {
-                    StatementUse use(
+                    StatementUse lookup(
                         worker->statement(QStringLiteral("SELECT uuid FROM categories WHERE id = ?")));
-                    use->bindInt(1, id);
-                    found = categoryUuids.insert(id, use->step() ? use->value(0) : QVariant());
+                    lookup->bindInt(1, id);
+                    found = categoryUuids.insert(id, lookup->step() ? lookup->value(0) : QVariant());
                 }
                 categoryUuid = *found;
             }
             Record change;
-            for (const QString &member :
-                 {kUuid, kSite, kUsername, kPassword, kNotes, kUrl, QStringLiteral("created_at"), kUpdatedAt})
-                change.insert(member, row.value(member));
-            change.insert(kIsDeleted, row.value(kIsDeleted).toLongLong() == 1);
-            change.insert(kCategoryUuid, categoryUuid);
+            change.insert(change.cend(), kMembers[0], categoryUuid);
+            change.insert(change.cend(), kMembers[1], select->value(1));
+            change.insert(change.cend(), kMembers[2], select->value(2).toLongLong() == 1);
+            for (int column = 3; column < kMembers.size(); ++column)
+                change.insert(change.cend(), kMembers[column], select->value(column));
             changes.append(std::move(change));
         }
         return changes;
@@ -766,6 +804,8 @@ QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, Record
                                        categoryRecords = std::move(categoryRecords)] {
         // Categories first, committed on their own, so that entries can name the
         // categories of the same reply.
+        MergeTable categories{QStringLiteral("categories"), kCategoryColumns};
+        MergeTable passwords{QStringLiteral("passwords"), kPasswordColumns};
         QList<PendingWrite> batch;
         for (const Record &original : categoryRecords) {
             Record record = original;
@@ -773,7 +813,7 @@ QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, Record
             record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
             record.remove(QStringLiteral("user_id"));
             record.remove(kId);
-            if (auto write = mergeDecision(*worker, QStringLiteral("categories"), kCategoryColumns, record))
+            if (auto write = mergeDecision(*worker, categories, record))
                 batch.append(std::move(*write));
         }
         commitBatch(*worker, batch);
@@ -793,7 +833,7 @@ QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, Record
                     categoryId = use->value(0);
             }
             record.insert(kCategoryId, categoryId);
-            if (auto write = mergeDecision(*worker, QStringLiteral("passwords"), kPasswordColumns, record))
+            if (auto write = mergeDecision(*worker, passwords, record))
                 batch.append(std::move(*write));
         }
         commitBatch(*worker, batch);

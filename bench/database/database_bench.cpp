@@ -242,7 +242,7 @@ void BM_LoadDecryptedVault10000(benchmark::State &state)
     state.counters["load_cpu_ms"] = median(loadCpu);
     state.counters["x_floor_cpu"] = median(loadCpu) / median(floorCpu);
 }
-BENCHMARK(BM_LoadDecryptedVault10000)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_LoadDecryptedVault10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // 10,000 adds, each its own awaited operation and its own durable commit, as the CSV import.
 void BM_Add10000EntriesOneByOne(benchmark::State &state)
@@ -266,7 +266,7 @@ void BM_Add10000EntriesOneByOne(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Add10000EntriesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Add10000EntriesOneByOne)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 DatabaseHelper::RecordList serverEntries(const QString &updatedAt)
 {
@@ -306,7 +306,10 @@ void BM_ApplyServerChanges10000Entries(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ApplyServerChanges10000Entries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ApplyServerChanges10000Entries)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_GetPasswordChangesSince10000(benchmark::State &state)
 {
@@ -319,7 +322,7 @@ void BM_GetPasswordChangesSince10000(benchmark::State &state)
             state.SkipWithError("wrong number of changes");
     }
 }
-BENCHMARK(BM_GetPasswordChangesSince10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPasswordChangesSince10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Single-row commits under each journal set-up: what one add costs for its durability.
 // 0: rollback journal (DELETE), synchronous FULL; 1: WAL, synchronous FULL;
