@@ -50,7 +50,9 @@ CsvSettingsRows::CsvSettingsRows(Page *screen, VaultKey vaultKey, const AppendRo
 
 bool CsvSettingsRows::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _screen && event->type() == QEvent::LanguageChange)
+    // Compared as a plain QObject: the screen also sends events while it is being destroyed,
+    // when it is no longer a Page.
+    if (event->type() == QEvent::LanguageChange && watched == parent())
         retranslate();
     return QObject::eventFilter(watched, event);
 }
