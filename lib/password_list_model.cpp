@@ -64,10 +64,16 @@ void PasswordListModel::setPasswords(RecordList passwords)
 
 void PasswordListModel::setFilter(const QString &searchText, std::optional<qint64> categoryId)
 {
+    // A longer search text under the same category can only narrow the shown entries, so
+    // typing tests only those instead of the whole vault.
+    const bool narrowing = categoryId == _categoryId && searchText.startsWith(_searchText);
     beginResetModel();
     _searchText = searchText;
     _categoryId = categoryId;
-    refilter();
+    if (narrowing)
+        refilterShown();
+    else
+        refilter();
     endResetModel();
 }
 
@@ -89,6 +95,17 @@ void PasswordListModel::refilter()
         if (passes(i, needle))
             _shown.append(i);
     }
+}
+
+void PasswordListModel::refilterShown()
+{
+    const QString needle = _searchText.toLower();
+    qsizetype kept = 0;
+    for (qsizetype i : std::as_const(_shown)) {
+        if (passes(i, needle))
+            _shown[kept++] = i;
+    }
+    _shown.resize(kept);
 }
 
 PasswordListModel::RecordList PasswordListModel::filteredPasswords() const

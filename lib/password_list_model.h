@@ -53,6 +53,7 @@ public:
 private:
     bool passes(qsizetype index, const QString &needle) const;
     void refilter();
+    void refilterShown();
 
     RecordList _passwords;
     QList<QString> _siteLower;
