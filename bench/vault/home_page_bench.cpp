@@ -140,13 +140,16 @@ void BM_SearchKeystroke(benchmark::State &state)
     MyHomePage *home = screen().home;
     auto *search = home->findChild<QLineEdit *>(QStringLiteral("searchField"));
     QListView *list = home->listView();
+    auto *counter = home->findChild<QWidget *>(QStringLiteral("homeSubtitle"));
     // Alternates one typed letter and its deletion: "site 1" <-> "site 12".
     search->setText(QStringLiteral("site 1"));
     bool longer = true;
     for (auto _ : state) {
         search->setText(longer ? QStringLiteral("site 12") : QStringLiteral("site 1"));
+        // What a keystroke changes on screen: the field, the counter and the list.
+        search->repaint();
+        counter->repaint();
         list->viewport()->repaint();
-        home->findChild<QWidget *>(QStringLiteral("homeAppBar"))->repaint();
         longer = !longer;
     }
     state.counters["shown"] = home->filteredPasswords().size();
