@@ -1,5 +1,6 @@
 #include "fingerprint_prompt_dialog.h"
 #include "my_app.h"
+#include "platform/window_activation_widget.h"
 #include "preference_keys.h"
 #include "preference_store.h"
 #include "ui/theme.h"
@@ -51,6 +52,8 @@ QCoro::Task<> start(std::unique_ptr<MyApp> &root)
         co_return;
     }
     root = std::make_unique<MyApp>(isSetupComplete, QLocale::system().uiLanguages());
+    // Auto-type brings this window back when the helper fails.
+    installWindowActivation(root.get());
     root->resize(root->sizeHint());
     root->show();
     root->raise();
