@@ -63,7 +63,8 @@ private:
     void _rebuild();
     void _retranslate();
 
-    QPointer<Page> _screen;
+    // A QWidget pointer: it is still read while the screen is being taken down.
+    QPointer<QWidget> _screen;
     SettingsRow *_row;
     QPointer<QWidget> _divider;
     ToggleSwitch *_switch;
