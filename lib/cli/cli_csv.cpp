@@ -1,6 +1,7 @@
 // kelmora-cli import / export: the CSV exchange from a terminal, over the same
 // preference store, database file, importer and export writer as the app.
 #include "cli/cli_command.h"
+#include "cli/cli_input.h"
 
 #include "app_exception.h"
 #include "database_helper.h"
@@ -17,76 +18,14 @@
 #include <iostream>
 #include <string>
 
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-struct CliError
-{
-    int status;
-    QString message;
-};
-
-// Keeps the typed master password off the screen when standard input is a terminal.
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-#ifdef Q_OS_UNIX
-        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &_saved) == 0) {
-            termios quiet = _saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            _active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        }
-#endif
-    }
-    ~EchoOff()
-    {
-#ifdef Q_OS_UNIX
-        if (_active) {
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &_saved);
-            std::fputc('\n', stderr);
-        }
-#endif
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-#ifdef Q_OS_UNIX
-    termios _saved{};
-#endif
-    bool _active = false;
-};
-
-// One line of standard input without its line ending; no other trimming.
-QString readMasterPassword()
-{
-#ifdef Q_OS_UNIX
-    if (isatty(STDIN_FILENO))
-        std::fputs("Master password: ", stderr);
-#endif
-    EchoOff echoOff;
-    std::string line;
-    if (!std::getline(std::cin, line))
-        throw CliError{kCliFailure, QStringLiteral("expected the master password on standard input")};
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
-}
 
 // The vault key, after the typed password passed the same check as the app's.
 QCoro::Task<VaultKey> unlockVault()
 {
-    PreferenceStore *store = co_await PreferenceStore::instance();
-    if (!store->getBool(PreferenceKeys::isSetupComplete).value_or(false))
-        throw CliError{kCliFailure,
-                       QStringLiteral("no vault on this machine (create one with 'kelmora-cli init')")};
-    VaultKey key = co_await ExportService::verifiedVaultKey(readMasterPassword());
+    co_await openVaultPreferences();
+    const QString password = readSecretLine("Master password", QStringLiteral("the master password"));
+    VaultKey key = co_await ExportService::verifiedVaultKey(password);
     if (!key)
         throw CliError{kCliFailure, QStringLiteral("The master password is incorrect.")};
     co_return key;

@@ -1,6 +1,7 @@
 // kelmora-cli init / add / list: the vault from a terminal, over the same preference store
 // and database file as the app.
 #include "cli/cli_command.h"
+#include "cli/cli_input.h"
 
 #include "app_exception.h"
 #include "crypto_service.h"
@@ -17,72 +18,9 @@
 #include <optional>
 #include <string>
 
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 const QString kIncorrectPassword = QStringLiteral("The master password is incorrect.");
-
-// A failure the command reports as its one line on standard error.
-struct CliError
-{
-    int status;
-    QString message;
-};
-
-// Keeps typed secrets off the screen when standard input is a terminal.
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-#ifdef Q_OS_UNIX
-        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &_saved) == 0) {
-            termios quiet = _saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            _active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        }
-#endif
-    }
-    ~EchoOff()
-    {
-#ifdef Q_OS_UNIX
-        if (_active) {
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &_saved);
-            std::fputc('\n', stderr);
-        }
-#endif
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-#ifdef Q_OS_UNIX
-    termios _saved{};
-#endif
-    bool _active = false;
-};
-
-// One line of standard input without its line ending; no other trimming.
-QString readSecretLine(const char *prompt, const QString &what)
-{
-#ifdef Q_OS_UNIX
-    if (isatty(STDIN_FILENO))
-        std::fprintf(stderr, "%s: ", prompt);
-#else
-    static_cast<void>(prompt);
-#endif
-    EchoOff echoOff;
-    std::string line;
-    if (!std::getline(std::cin, line))
-        throw CliError{kCliFailure, QStringLiteral("expected %1 on standard input").arg(what)};
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
-}
 
 // Parses "--name value" pairs; every option takes a value.
 std::optional<QMap<QString, QString>> parseOptions(const QStringList &args, const QStringList &allowed)
@@ -95,15 +33,6 @@ std::optional<QMap<QString, QString>> parseOptions(const QStringList &args, cons
         options.insert(name.mid(2), args[i + 1]);
     }
     return options;
-}
-
-QCoro::Task<PreferenceStore *> openVaultPreferences()
-{
-    PreferenceStore *store = co_await PreferenceStore::instance();
-    if (!store->getBool(PreferenceKeys::isSetupComplete).value_or(false))
-        throw CliError{kCliFailure,
-                       QStringLiteral("no vault on this machine (create one with 'kelmora-cli init')")};
-    co_return store;
 }
 
 // Derives the vault key from the typed password and checks it against the stored hash,
