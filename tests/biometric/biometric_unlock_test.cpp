@@ -94,6 +94,9 @@ private Q_SLOTS:
             FingerprintPromptDialog *shown = nullptr;
             QTRY_VERIFY((shown = prompt()) != nullptr);
             QCOMPARE(promptReason(shown), l10n().biometricPrompt());
+            // Cancel once the device is verifying; a cancel before that ends with Claim and
+            // Release only (a slow sanitizer build got there first).
+            QTRY_COMPARE(_mock->deviceCalls(), (QStringList{"Claim", "VerifyStart"}));
             QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
         }
         QTRY_COMPARE(_mock->deviceCalls().size(), 4);
