@@ -424,7 +424,9 @@ private Q_SLOTS:
             QTest::qWait(60);
         }
         QTRY_COMPARE_WITH_TIMEOUT(locks, 1, 3000);
-        QVERIFY2(lockedAt >= lastClick + 400, qPrintable(QString::number(lockedAt - lastClick)));
+        // Timers may fire up to 5 % early; a period counted from any earlier click would
+        // have ended at least 60 ms before the last click plus 380 ms.
+        QVERIFY2(lockedAt >= lastClick + 380, qPrintable(QString::number(lockedAt - lastClick)));
         QVERIFY(qobject_cast<LoginScreen *>(app.navigator()->currentScreen()));
         QCOMPARE(app.navigator()->depth(), 1);
         QTest::qWait(900);
