@@ -17,8 +17,9 @@ void check(bool condition)
 }
 
 // Whatever the reader makes of a text, writing those rows and reading them back must
-// give the same rows. A final row of one empty field writes as nothing and is the one
-// exception.
+// give the same rows, except that reading turns each "\r\n" inside a value into "\n"
+// once more (one pass, as on the first read: "\r\r\n" stays "\r\n" the first time). A
+// final row of one empty field writes as nothing.
 void checkRoundTrip(const QString &text)
 {
     QList<QStringList> rows = CsvReader::parse(text, QChar(u','));
@@ -28,6 +29,10 @@ void checkRoundTrip(const QString &text)
     QList<QStringList> again = CsvReader::parse(CsvReader::normaliseLineEnds(written), QChar(u','));
     if (!rows.isEmpty() && rows.last() == QStringList{QString()})
         rows.removeLast();
+    for (QStringList &row : rows) {
+        for (QString &value : row)
+            value = CsvReader::normaliseLineEnds(value);
+    }
     check(again == rows);
 }
 } // namespace
