@@ -123,6 +123,7 @@ struct ColumnPlan
     QString name;
     int index;
     ColumnKind kind;
+    int secretSlot; // position among the row's secret columns, -1 for stored ones
 };
 
 // Columns in name order, so that each record's map is built by appending at its end
@@ -136,62 +137,110 @@ std::vector<ColumnPlan> planColumns(const SqliteStatement &statement, const QStr
         const ColumnKind kind = required.contains(name)   ? ColumnKind::SecretRequired
                                 : optional.contains(name) ? ColumnKind::SecretOptional
                                                           : ColumnKind::Stored;
-        plan.push_back({name, i, kind});
+        plan.push_back({name, i, kind, -1});
     }
     std::sort(plan.begin(), plan.end(),
               [](const ColumnPlan &a, const ColumnPlan &b) { return a.name < b.name; });
+    int slot = 0;
+    for (ColumnPlan &column : plan) {
+        if (column.kind != ColumnKind::Stored)
+            column.secretSlot = slot++;
+    }
     return plan;
 }
 
-QVariant cellValue(const QVariant &stored, const ColumnPlan &column, FieldCipher *cipher)
+// Where a secret column's stored text sits in StoredTable::arena; length -1 is NULL.
+struct SecretSpan
 {
-    switch (column.kind) {
-    case ColumnKind::Stored:
-        break;
-    case ColumnKind::SecretRequired:
-        if (stored.typeId() != QMetaType::QString)
-            throw AppException(QStringLiteral("Invalid value of \"%1\"").arg(column.name));
-        return cipher->decrypt(stored.toString());
-    case ColumnKind::SecretOptional:
-        if (stored.isNull())
-            return QString();
-        return cipher->decrypt(stored.toString());
-    }
-    return stored;
-}
+    qsizetype offset;
+    qsizetype length;
+};
 
-// The stored values of a result, row after row, columns in plan order.
+// The values of a result, row after row, columns in plan order. Secret columns are kept
+// as their stored bytes (the field form is ASCII) in one arena instead of one text each:
+// they are decrypted straight from there.
 struct StoredTable
 {
     std::vector<ColumnPlan> plan;
-    std::vector<QVariant> cells;
+    std::vector<QVariant> cells; // secret columns leave a null cell
+    std::vector<SecretSpan> secrets;
+    QByteArray arena;
     qsizetype rows = 0;
 };
 
 StoredTable readStored(SqliteStatement &statement, const QStringList &required = {},
                        const QStringList &optional = {})
 {
-    StoredTable table{planColumns(statement, required, optional), {}, 0};
+    StoredTable table{planColumns(statement, required, optional), {}, {}, {}, 0};
     while (statement.step()) {
-        for (const ColumnPlan &column : table.plan)
-            table.cells.push_back(statement.value(column.index));
+        for (const ColumnPlan &column : table.plan) {
+            if (column.kind == ColumnKind::Stored) {
+                table.cells.push_back(statement.value(column.index));
+                continue;
+            }
+            table.cells.emplace_back();
+            if (statement.isNull(column.index) && column.kind == ColumnKind::SecretOptional) {
+                table.secrets.push_back({0, -1});
+                continue;
+            }
+            if (column.kind == ColumnKind::SecretRequired && !statement.isText(column.index))
+                throw AppException(QStringLiteral("Invalid value of \"%1\"").arg(column.name));
+            const QByteArrayView bytes = statement.textBytes(column.index);
+            table.secrets.push_back({table.arena.size(), bytes.size()});
+            table.arena.append(bytes);
+        }
         ++table.rows;
     }
     return table;
 }
 
-DatabaseHelper::RecordList buildRecords(const StoredTable &table, qsizetype first, qsizetype last,
-                                        FieldCipher *cipher)
+// Records of rows [first, last), with the lower-cased text of `sortColumn` of each when
+// one is named (the screens sort by it).
+struct RecordRange
 {
-    DatabaseHelper::RecordList out;
-    out.reserve(last - first);
+    DatabaseHelper::RecordList records;
+    std::vector<QString> sortKeys;
+};
+
+RecordRange buildRecords(const StoredTable &table, qsizetype first, qsizetype last, FieldCipher *cipher,
+                         const QString &sortColumn = {})
+{
+    // Member names of our own for these records: the names' reference counts are then
+    // touched by this thread alone, not by every thread that builds or frees records.
+    std::vector<QString> names;
+    int sortAt = -1;
+    for (const ColumnPlan &column : table.plan) {
+        if (column.name == sortColumn)
+            sortAt = static_cast<int>(names.size());
+        names.emplace_back(column.name.constData(), column.name.size());
+    }
     const std::size_t width = table.plan.size();
+    const std::size_t secretWidth = table.rows == 0 ? 0 : table.secrets.size() / std::size_t(table.rows);
+
+    RecordRange out;
+    out.records.reserve(last - first);
+    if (sortAt >= 0)
+        out.sortKeys.reserve(static_cast<std::size_t>(last - first));
     for (qsizetype r = first; r < last; ++r) {
         const QVariant *cells = table.cells.data() + static_cast<std::size_t>(r) * width;
+        const SecretSpan *secrets = table.secrets.data() + static_cast<std::size_t>(r) * secretWidth;
         QVariantMap row;
-        for (std::size_t c = 0; c < width; ++c)
-            row.insert(row.cend(), table.plan[c].name, cellValue(cells[c], table.plan[c], cipher));
-        out.append(std::move(row));
+        for (std::size_t c = 0; c < width; ++c) {
+            const ColumnPlan &column = table.plan[c];
+            QVariant value;
+            if (column.kind == ColumnKind::Stored) {
+                value = cells[c];
+            } else {
+                const SecretSpan span = secrets[column.secretSlot];
+                value = span.length < 0 ? QString()
+                                        : cipher->decrypt(QLatin1StringView(
+                                              table.arena.constData() + span.offset, span.length));
+            }
+            if (static_cast<int>(c) == sortAt)
+                out.sortKeys.push_back(value.toString().toLower());
+            row.insert(row.cend(), names[c], std::move(value));
+        }
+        out.records.append(std::move(row));
     }
     return out;
 }
@@ -200,40 +249,81 @@ DatabaseHelper::RecordList buildRecords(const StoredTable &table, qsizetype firs
 DatabaseHelper::RecordList readRecords(SqliteStatement &statement)
 {
     const StoredTable table = readStored(statement);
-    return buildRecords(table, 0, table.rows, nullptr);
+    return buildRecords(table, 0, table.rows, nullptr).records;
 }
 
-// Rows as decrypted records. Large results are split in two halves decrypted side by side,
-// the second on the shared thread pool with its own cipher: the main screen waits for this
-// on every reload, and decryption is most of the work.
-DatabaseHelper::RecordList decryptRecords(const StoredTable &table, const SecureBuffer &key)
+// Puts a range's records in the order of their keys (code-unit order of the lower-cased
+// texts, as the screens show them; equal keys keep table order).
+std::vector<qsizetype> sortedOrder(const std::vector<QString> &keys)
 {
-    constexpr qsizetype kParallelFrom = 2000;
-    if (table.rows < kParallelFrom || QThreadPool::globalInstance()->maxThreadCount() < 2) {
-        FieldCipher cipher(key);
-        return buildRecords(table, 0, table.rows, &cipher);
-    }
-    const qsizetype half = table.rows / 2;
-    using Half = std::pair<DatabaseHelper::RecordList, std::exception_ptr>;
-    auto decryptRange = [&table, &key](qsizetype from, qsizetype to) -> Half {
+    std::vector<qsizetype> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<qsizetype>(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+// Rows as decrypted records sorted by the lower-cased text of `sortColumn`. Large results
+// are split in two halves decrypted and sorted side by side, the second on the shared
+// thread pool with its own cipher, and then merged: the main screen waits for this on
+// every reload.
+DatabaseHelper::RecordList decryptSorted(const StoredTable &table, const SecureBuffer &key,
+                                         const QString &sortColumn)
+{
+    struct Half
+    {
+        RecordRange range;
+        std::vector<qsizetype> order;
+        std::exception_ptr error;
+    };
+    auto decryptRange = [&table, &key, &sortColumn](qsizetype from, qsizetype to) -> Half {
         try {
             FieldCipher cipher(key);
-            return {buildRecords(table, from, to, &cipher), {}};
+            Half half{buildRecords(table, from, to, &cipher, sortColumn), {}, {}};
+            half.order = sortedOrder(half.range.sortKeys);
+            return half;
         } catch (...) {
-            return {{}, std::current_exception()};
+            return {{}, {}, std::current_exception()};
         }
     };
+
+    constexpr qsizetype kParallelFrom = 2000;
+    const bool parallel = table.rows >= kParallelFrom && QThreadPool::globalInstance()->maxThreadCount() >= 2;
+    const qsizetype split = parallel ? table.rows / 2 : table.rows;
     // `table` and `key` outlive the second half: it is always waited for below.
-    QFuture<Half> second = QtConcurrent::run(QThreadPool::globalInstance(), decryptRange, half, table.rows);
-    Half first = decryptRange(0, half);
-    second.waitForFinished();
-    Half rest = second.result();
-    for (const std::exception_ptr &error : {first.second, rest.second}) {
+    QFuture<Half> secondRun;
+    if (parallel)
+        secondRun = QtConcurrent::run(QThreadPool::globalInstance(), decryptRange, split, table.rows);
+    Half first = decryptRange(0, split);
+    Half second;
+    if (parallel) {
+        secondRun.waitForFinished();
+        second = secondRun.takeResult();
+    }
+    for (const std::exception_ptr &error : {first.error, second.error}) {
         if (error)
             std::rethrow_exception(error);
     }
-    first.first.append(std::move(rest.first));
-    return std::move(first.first);
+
+    // Merge the two sorted halves; on equal keys the first half (earlier rows) goes first.
+    DatabaseHelper::RecordList sorted;
+    sorted.reserve(table.rows);
+    auto a = first.order.cbegin();
+    auto b = second.order.cbegin();
+    const auto keyOf = [](const Half &half, qsizetype i) -> const QString & {
+        return half.range.sortKeys[static_cast<std::size_t>(i)];
+    };
+    while (a != first.order.cend() || b != second.order.cend()) {
+        const bool takeSecond =
+            a == first.order.cend() || (b != second.order.cend() && keyOf(second, *b) < keyOf(first, *a));
+        if (takeSecond)
+            sorted.append(std::move(second.range.records[*b++]));
+        else
+            sorted.append(std::move(first.range.records[*a++]));
+    }
+    return sorted;
 }
 
 const SecureBuffer &requireKey(const VaultKey &key)
@@ -395,32 +485,41 @@ struct DatabaseHelper::Worker
 
 namespace {
 
-// Runs `fn` on the helper's worker thread. The future's outcome holds the result or what
-// `fn` threw (QtConcurrent forwards only QException, so failures travel as exception_ptr);
-// take() turns it back into a value or a rethrown failure on the awaiting thread.
-// A plain function, not a coroutine: g++ 12 destroys lambda temporaries inside a co_await
-// expression twice, so callers name the future first and then await it.
-template <typename Fn> auto submit(QThreadPool *pool, Fn fn) -> QFuture<Outcome<std::invoke_result_t<Fn>>>
+// A job on the helper's worker thread: `done` finishes when it has run, and `outcome` then
+// holds its result or what it threw (QtConcurrent forwards only QException, so failures
+// travel as exception_ptr).
+template <typename T> struct Pending
+{
+    QFuture<void> done;
+    std::shared_ptr<Outcome<T>> outcome;
+};
+
+// Runs `fn` on the helper's worker thread. The result is kept beside the future rather than
+// in it: a future's result store keeps its copy until the future itself goes, so decrypted
+// records would outlive the caller's last use of them and be freed later, at an unrelated
+// moment on the UI thread. take() moves the result out, or rethrows the failure, on the
+// awaiting thread. A plain function, not a coroutine: g++ 12 destroys lambda temporaries
+// inside a co_await expression twice, so callers name the job first and then await it.
+template <typename Fn> auto submit(QThreadPool *pool, Fn fn) -> Pending<std::invoke_result_t<Fn>>
 {
     using T = std::invoke_result_t<Fn>;
-    return QtConcurrent::run(pool, [fn = std::move(fn)]() mutable -> Outcome<T> {
+    auto outcome = std::make_shared<Outcome<T>>();
+    QFuture<void> done = QtConcurrent::run(pool, [fn = std::move(fn), outcome]() mutable {
         try {
-            if constexpr (std::is_void_v<T>) {
+            if constexpr (std::is_void_v<T>)
                 fn();
-                return Outcome<T>{};
-            } else {
-                return Outcome<T>{fn(), {}};
-            }
+            else
+                outcome->value.emplace(fn());
         } catch (...) {
-            Outcome<T> failed;
-            failed.error = std::current_exception();
-            return failed;
+            outcome->error = std::current_exception();
         }
     });
+    return {std::move(done), std::move(outcome)};
 }
 
-template <typename T> T take(Outcome<T> outcome)
+template <typename T> T take(Pending<T> &pending)
 {
+    Outcome<T> &outcome = *pending.outcome;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
@@ -532,21 +631,6 @@ QString decryptText(FieldCipher &cipher, const QVariantMap &row, const QString &
     return cipher.decrypt(value.toString());
 }
 
-// Plain code-unit order of the lower-cased texts, as the screens show them.
-void sortByLowerCase(DatabaseHelper::RecordList &records, const QString &field)
-{
-    std::vector<std::pair<QString, qsizetype>> keys;
-    keys.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i)
-        keys.emplace_back(records[i].value(field).toString().toLower(), i);
-    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    DatabaseHelper::RecordList sorted;
-    sorted.reserve(records.size());
-    for (const auto &key : keys)
-        sorted.append(std::move(records[key.second]));
-    records = std::move(sorted);
-}
-
 } // namespace
 
 DatabaseHelper &DatabaseHelper::instance()
@@ -578,25 +662,28 @@ DatabaseHelper::~DatabaseHelper()
 
 QCoro::Task<> DatabaseHelper::database()
 {
-    auto future = submit(_pool.get(), [worker = _worker] { worker->db(); });
-    take(co_await future);
+    auto pending = submit(_pool.get(), [worker = _worker] { worker->db(); });
+    co_await pending.done;
+    take(pending);
 }
 
 QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getAllCategories()
 {
-    auto future = submit(_pool.get(), [worker = _worker] {
+    auto pending = submit(_pool.get(), [worker = _worker] {
         return worker->query(
             QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC"));
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getAllPasswords()
 {
-    auto future = submit(_pool.get(), [worker = _worker] {
+    auto pending = submit(_pool.get(), [worker = _worker] {
         return worker->query(QStringLiteral("SELECT * FROM passwords WHERE is_deleted = 0"));
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 DatabaseHelper::Record DatabaseHelper::decryptPasswordRow(const Record &row, FieldCipher &cipher)
@@ -619,7 +706,7 @@ DatabaseHelper::Record DatabaseHelper::decryptCategoryRow(const Record &row, Fie
 
 QCoro::Task<DatabaseHelper::DecryptedVault> DatabaseHelper::loadDecryptedVault(VaultKey key)
 {
-    auto future = submit(_pool.get(), [worker = _worker, key = std::move(key)] {
+    auto pending = submit(_pool.get(), [worker = _worker, key = std::move(key)] {
         const SecureBuffer &secret = requireKey(key);
         StoredTable passwords;
         StoredTable categories;
@@ -634,18 +721,17 @@ QCoro::Task<DatabaseHelper::DecryptedVault> DatabaseHelper::loadDecryptedVault(V
             categories = readStored(*use, {kName});
         }
         DecryptedVault vault;
-        vault.passwords = decryptRecords(passwords, secret);
-        vault.categories = decryptRecords(categories, secret);
-        sortByLowerCase(vault.passwords, kSite);
-        sortByLowerCase(vault.categories, kName);
+        vault.passwords = decryptSorted(passwords, secret, kSite);
+        vault.categories = decryptSorted(categories, secret, kName);
         return vault;
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<qint64> DatabaseHelper::addCategory(QString name, VaultKey key)
 {
-    auto future = submit(_pool.get(), [worker = _worker, name = std::move(name), key = std::move(key)] {
+    auto pending = submit(_pool.get(), [worker = _worker, name = std::move(name), key = std::move(key)] {
         const QString now = TimeStamp::now();
         FieldCipher cipher(requireKey(key));
         const QString encrypted = cipher.encrypt(name);
@@ -654,34 +740,37 @@ QCoro::Task<qint64> DatabaseHelper::addCategory(QString name, VaultKey key)
             QStringLiteral("INSERT INTO categories (uuid, name, created_at, updated_at) VALUES (?, ?, ?, ?)"),
             args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<int> DatabaseHelper::updateCategory(qint64 id, QString name, VaultKey key)
 {
-    auto future = submit(_pool.get(), [worker = _worker, id, name = std::move(name), key = std::move(key)] {
+    auto pending = submit(_pool.get(), [worker = _worker, id, name = std::move(name), key = std::move(key)] {
         const QString now = TimeStamp::now();
         FieldCipher cipher(requireKey(key));
         const QVariantList args = {cipher.encrypt(name), now, id};
         return worker->change(QStringLiteral("UPDATE categories SET name = ?, updated_at = ? WHERE id = ?"),
                               args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<int> DatabaseHelper::deleteCategory(qint64 id)
 {
-    auto future = submit(_pool.get(), [worker = _worker, id] {
+    auto pending = submit(_pool.get(), [worker = _worker, id] {
         const QVariantList args = {TimeStamp::now(), id};
         return worker->change(
             QStringLiteral("UPDATE categories SET is_deleted = 1, updated_at = ? WHERE id = ?"), args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<qint64> DatabaseHelper::addPassword(Record entry, VaultKey key)
 {
-    auto future = submit(_pool.get(), [worker = _worker, entry = std::move(entry), key = std::move(key)] {
+    auto pending = submit(_pool.get(), [worker = _worker, entry = std::move(entry), key = std::move(key)] {
         const QString now = TimeStamp::now();
         FieldCipher cipher(requireKey(key));
         QVariantList args;
@@ -695,39 +784,43 @@ QCoro::Task<qint64> DatabaseHelper::addPassword(Record entry, VaultKey key)
                            "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<int> DatabaseHelper::updatePassword(qint64 id, Record entry, VaultKey key)
 {
-    auto future = submit(_pool.get(), [worker = _worker, id, entry = std::move(entry), key = std::move(key)] {
-        const QString now = TimeStamp::now();
-        FieldCipher cipher(requireKey(key));
-        QVariantList args;
-        for (const QString &field : {kSite, kUsername, kPassword, kNotes, kUrl})
-            args << cipher.encrypt(plainText(entry, field));
-        args << categoryIdOf(entry) << now << id;
-        return worker->change(
-            QStringLiteral("UPDATE passwords SET site = ?, username = ?, password = ?, notes = ?, "
-                           "url = ?, category_id = ?, updated_at = ? WHERE id = ?"),
-            args);
-    });
-    co_return take(co_await future);
+    auto pending =
+        submit(_pool.get(), [worker = _worker, id, entry = std::move(entry), key = std::move(key)] {
+            const QString now = TimeStamp::now();
+            FieldCipher cipher(requireKey(key));
+            QVariantList args;
+            for (const QString &field : {kSite, kUsername, kPassword, kNotes, kUrl})
+                args << cipher.encrypt(plainText(entry, field));
+            args << categoryIdOf(entry) << now << id;
+            return worker->change(
+                QStringLiteral("UPDATE passwords SET site = ?, username = ?, password = ?, notes = ?, "
+                               "url = ?, category_id = ?, updated_at = ? WHERE id = ?"),
+                args);
+        });
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<int> DatabaseHelper::deletePassword(qint64 id)
 {
-    auto future = submit(_pool.get(), [worker = _worker, id] {
+    auto pending = submit(_pool.get(), [worker = _worker, id] {
         const QVariantList args = {TimeStamp::now(), id};
         return worker->change(
             QStringLiteral("UPDATE passwords SET is_deleted = 1, updated_at = ? WHERE id = ?"), args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<> DatabaseHelper::closeAndDeleteDatabase()
 {
-    auto future = submit(_pool.get(), [worker = _worker] {
+    auto pending = submit(_pool.get(), [worker = _worker] {
         // A failure to close reaches the caller: the file must not vanish under an open handle.
         worker->close();
         for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
@@ -739,24 +832,21 @@ QCoro::Task<> DatabaseHelper::closeAndDeleteDatabase()
                                           file.fileName() + QStringLiteral(": ") + file.errorString();
         }
     });
-    take(co_await future);
+    co_await pending.done;
+    take(pending);
 }
 
 QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getPasswordChangesSince(QString since)
 {
-    auto future = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
+    auto pending = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
         // Columns in the alphabetical order of the record's members, so each record is
         // built by appending (category_id becomes category_uuid, which sorts first too).
-        static const QStringList kMembers = {QStringLiteral("category_uuid"),
-                                             QStringLiteral("created_at"),
-                                             kIsDeleted,
-                                             kNotes,
-                                             kPassword,
-                                             kSite,
-                                             kUpdatedAt,
-                                             kUrl,
-                                             kUsername,
-                                             kUuid};
+        // The names are this call's own copies: their reference counts are then touched by
+        // no other thread while the records are built.
+        std::vector<QString> members;
+        for (const QString &name : {QStringLiteral("category_uuid"), QStringLiteral("created_at"), kIsDeleted,
+                                    kNotes, kPassword, kSite, kUpdatedAt, kUrl, kUsername, kUuid})
+            members.emplace_back(name.constData(), name.size());
         StatementUse select(worker->statement(QStringLiteral(
             "SELECT category_id, created_at, is_deleted, notes, password, site, updated_at, url, "
             "username, uuid FROM passwords WHERE updated_at > ?")));
@@ -777,31 +867,34 @@ QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getPasswordChangesSince(
                 categoryUuid = *found;
             }
             Record change;
-            change.insert(change.cend(), kMembers[0], categoryUuid);
-            change.insert(change.cend(), kMembers[1], select->value(1));
-            change.insert(change.cend(), kMembers[2], select->value(2).toLongLong() == 1);
-            for (int column = 3; column < kMembers.size(); ++column)
-                change.insert(change.cend(), kMembers[column], select->value(column));
+            change.insert(change.cend(), members[0], categoryUuid);
+            change.insert(change.cend(), members[1], select->value(1));
+            change.insert(change.cend(), members[2], select->integer(2) == 1);
+            for (int column = 3; column < static_cast<int>(members.size()); ++column)
+                change.insert(change.cend(), members[static_cast<std::size_t>(column)],
+                              select->value(column));
             changes.append(std::move(change));
         }
         return changes;
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<DatabaseHelper::RecordList> DatabaseHelper::getCategoryChangesSince(QString since)
 {
-    auto future = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
+    auto pending = submit(_pool.get(), [worker = _worker, since = std::move(since)] {
         const QVariantList args = {since};
         return worker->query(QStringLiteral("SELECT * FROM categories WHERE updated_at > ?"), args);
     });
-    co_return take(co_await future);
+    co_await pending.done;
+    co_return take(pending);
 }
 
 QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, RecordList categoryRecords)
 {
-    auto future = submit(_pool.get(), [worker = _worker, entryRecords = std::move(entryRecords),
-                                       categoryRecords = std::move(categoryRecords)] {
+    auto pending = submit(_pool.get(), [worker = _worker, entryRecords = std::move(entryRecords),
+                                        categoryRecords = std::move(categoryRecords)] {
         // Categories first, committed on their own, so that entries can name the
         // categories of the same reply.
         MergeTable categories{QStringLiteral("categories"), kCategoryColumns};
@@ -838,5 +931,6 @@ QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, Record
         }
         commitBatch(*worker, batch);
     });
-    take(co_await future);
+    co_await pending.done;
+    take(pending);
 }

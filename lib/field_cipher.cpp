@@ -72,7 +72,7 @@ QChar *encodeBase64(const unsigned char *in, qsizetype size, QChar *out)
 
 // Strict standard Base64: length a multiple of four, only the standard alphabet,
 // "=" only as the final one or two characters. Returns the decoded length or -1.
-qsizetype decodeBase64(QStringView in, unsigned char *out, qsizetype capacity)
+template <typename View> qsizetype decodeBase64(View in, unsigned char *out, qsizetype capacity)
 {
     const qsizetype n = in.size();
     if (n % 4 != 0)
@@ -89,7 +89,7 @@ qsizetype decodeBase64(QStringView in, unsigned char *out, qsizetype capacity)
         int v[4];
         const bool last = i + 4 == n;
         for (int k = 0; k < 4; ++k) {
-            const char16_t c = in[i + k].unicode();
+            const char16_t c = static_cast<char16_t>(in[i + k].unicode());
             if (last && k >= 4 - padding) {
                 v[k] = 0; // the '=' already counted above
                 continue;
@@ -185,6 +185,24 @@ struct FieldCipher::Impl
     CipherCtx decryptCtx;
     // Scratch space reused between calls: a vault load decrypts thousands of fields.
     QByteArray scratch;
+    // Fresh nonces drawn from the secure source a batch at a time: each draw costs about
+    // as much as the encryption of a field, whatever its size. A nonce is used once and
+    // is public in the field it makes, so holding a few in advance reveals nothing.
+    static constexpr std::size_t kNoncesPerDraw = 8;
+    std::array<unsigned char, kNoncesPerDraw * kNonceLength> nonces{};
+    std::size_t noncesLeft = 0;
+
+    void nextNonce(unsigned char *nonce)
+    {
+        if (noncesLeft == 0) {
+            SecureRandom::fill(nonces.data(), nonces.size());
+            noncesLeft = kNoncesPerDraw;
+        }
+        --noncesLeft;
+        unsigned char *taken = nonces.data() + noncesLeft * kNonceLength;
+        std::memcpy(nonce, taken, kNonceLength);
+        std::memset(taken, 0, kNonceLength);
+    }
 };
 
 FieldCipher::FieldCipher(const SecureBuffer &key)
@@ -223,7 +241,7 @@ QString FieldCipher::encrypt(QStringView plainText)
     auto *nonce = reinterpret_cast<unsigned char *>(buffer.data());
     unsigned char *cipher = nonce + kNonceLength;
     unsigned char *tag = cipher + size;
-    SecureRandom::fill(nonce, kNonceLength);
+    _impl->nextNonce(nonce);
 
     if (!gcmSeal(_impl->encryptCtx.get(), nonce, reinterpret_cast<const unsigned char *>(plain.constData()),
                  size, cipher, tag))
@@ -240,7 +258,7 @@ QString FieldCipher::encrypt(QStringView plainText)
     return result;
 }
 
-QString FieldCipher::decrypt(QStringView encryptedText)
+template <typename View> QString FieldCipher::decryptView(View encryptedText)
 {
     if (encryptedText.isEmpty())
         return {};
@@ -249,9 +267,9 @@ QString FieldCipher::decrypt(QStringView encryptedText)
         const qsizetype second = first < 0 ? -1 : encryptedText.indexOf(QLatin1Char(':'), first + 1);
         if (first < 0 || second < 0 || encryptedText.indexOf(QLatin1Char(':'), second + 1) >= 0)
             throw DecryptError{"Formato de texto cifrado inválido"};
-        const QStringView nonceText = encryptedText.first(first);
-        const QStringView cipherText = encryptedText.sliced(first + 1, second - first - 1);
-        const QStringView tagText = encryptedText.sliced(second + 1);
+        const View nonceText = encryptedText.first(first);
+        const View cipherText = encryptedText.sliced(first + 1, second - first - 1);
+        const View tagText = encryptedText.sliced(second + 1);
 
         unsigned char nonce[kNonceLength + 3];
         unsigned char tag[kTagLength + 3];
@@ -286,6 +304,16 @@ QString FieldCipher::decrypt(QStringView encryptedText)
         qDebug().noquote() << QStringLiteral("Error al descifrar: ") + QString::fromUtf8(error.what());
     }
     return CryptoService::kDecryptionFailureText;
+}
+
+QString FieldCipher::decrypt(QStringView encryptedText)
+{
+    return decryptView(encryptedText);
+}
+
+QString FieldCipher::decrypt(QLatin1StringView encryptedText)
+{
+    return decryptView(encryptedText);
 }
 
 FieldCipher::Sealed FieldCipher::seal(QByteArrayView nonce, QByteArrayView plain)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] QString encrypt(QStringView plainText);
     // Never throws: failures give CryptoService::kDecryptionFailureText and one debug line.
     [[nodiscard]] QString decrypt(QStringView encryptedText);
+    // The same for a field read as bytes (the stored form is ASCII): no UTF-16 copy first.
+    [[nodiscard]] QString decrypt(QLatin1StringView encryptedText);
 
     // Raw AES-256-GCM under this key, no AAD, 16-byte tag: the layer under the field form.
     // seal() throws AppException on a bad key or nonce; open() returns false when the
@@ -38,6 +41,8 @@ public:
                             QByteArray &plain);
 
 private:
+    template <typename View> QString decryptView(View encryptedText);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,5 +1,6 @@
 #include "fingerprint_prompt_dialog.h"
 #include "my_app.h"
+#include "platform/heap_tuning.h"
 #include "platform/window_activation_widget.h"
 #include "preference_keys.h"
 #include "preference_store.h"
@@ -64,6 +65,7 @@ QCoro::Task<> start(std::unique_ptr<MyApp> &root)
 
 int main(int argc, char *argv[])
 {
+    tuneHeapForVaultLoads();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

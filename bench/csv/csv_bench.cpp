@@ -8,6 +8,7 @@
 #include "field_cipher.h"
 #include "import_service.h"
 #include "l10n/app_localizations.h"
+#include "platform/heap_tuning.h"
 #include "sqlite/sqlite_connection.h"
 #include "sqlite/sqlite_statement.h"
 
@@ -185,6 +186,7 @@ BENCHMARK(BM_ExportDecryptionFloor)
 
 int main(int argc, char **argv)
 {
+    tuneHeapForVaultLoads();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

@@ -12,6 +12,7 @@
 #include "home_page.h"
 #include "l10n/app_localizations.h"
 #include "password_list_delegate.h"
+#include "platform/heap_tuning.h"
 #include "secure_buffer.h"
 #include "sqlite/sqlite_connection.h"
 #include "sqlite/sqlite_statement.h"
@@ -188,6 +189,7 @@ BENCHMARK(BM_ScrollWholeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    tuneHeapForVaultLoads();
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));

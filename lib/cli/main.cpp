@@ -1,4 +1,5 @@
 #include "cli/cli_command.h"
+#include "platform/heap_tuning.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ void printHelp(FILE *out)
 
 int main(int argc, char *argv[])
 {
+    tuneHeapForVaultLoads();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

@@ -8,3 +8,10 @@ target_sources(kelmora_core PRIVATE
   sqlite/sqlite_statement.cpp
   sqlite/sqlite_transaction.cpp)
 target_sources(kelmora-cli PRIVATE cli/cli_vault.cpp)
+
+# Heap settings for the vault's load-and-free pattern (called from every main()).
+if(WIN32)
+  target_sources(kelmora_core PRIVATE platform/windows/heap_tuning_windows.cpp)
+else()
+  target_sources(kelmora_core PRIVATE platform/linux/heap_tuning_linux.cpp)
+endif()

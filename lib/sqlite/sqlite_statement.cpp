@@ -157,6 +157,12 @@ QString SqliteStatement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(_stmt, column));
 }
 
+QByteArrayView SqliteStatement::textBytes(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+    return QByteArrayView(data, sqlite3_column_bytes(_stmt, column));
+}
+
 qint64 SqliteStatement::integer(int column) const
 {
     return sqlite3_column_int64(_stmt, column);

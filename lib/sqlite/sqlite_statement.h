@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +42,8 @@ public:
     // REAL → double, TEXT → QString, BLOB → QByteArray.
     QVariant value(int column) const;
     QString text(int column) const;
+    // The column as UTF-8 text bytes, without a copy: valid until the next step() or reset().
+    QByteArrayView textBytes(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
     bool isText(int column) const;

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const QRegularExpression
@@ -369,10 +372,18 @@ TEST(TimeStampTest, ParsesIsoDateTimesAsInstants)
         EXPECT_EQ(TimeStamp::parseMicroseconds(QLatin1String(c.text)), c.micros) << c.text;
 }
 
-TEST_F(DatabaseTest, LargeVaultLoadsEveryRowAndReportsAMalformedOne)
+TEST_F(DatabaseTest, LargeVaultLoadsEveryRowSortedAndReportsAMalformedOne)
 {
-    // Above the size where the load decrypts in two halves side by side.
+    // Above the size where the load decrypts and sorts two halves side by side and merges
+    // them. Sites come in scrambled order, and every lower-cased site twice (once as
+    // "site-…", once as "SITE-…"), so the merge must interleave the halves and keep table
+    // order between equal sites, also across the halves.
     constexpr int kRows = 2501;
+    auto siteOfRow = [](int row) {
+        const int n = (row * 7919) % kRows;
+        return (n % 2 ? QStringLiteral("SITE-%1") : QStringLiteral("site-%1"))
+            .arg(n / 2, 5, 10, QLatin1Char('0'));
+    };
     await(helper->database());
     {
         FieldCipher cipher(*key);
@@ -383,7 +394,7 @@ TEST_F(DatabaseTest, LargeVaultLoadsEveryRowAndReportsAMalformedOne)
                            "VALUES (?, ?, ?, '', 'c', 'u')"));
         for (int i = 0; i < kRows; ++i) {
             insert.bindText(1, QStringLiteral("uuid-%1").arg(i));
-            insert.bindText(2, cipher.encrypt(QStringLiteral("site-%1").arg(i, 5, 10, QLatin1Char('0'))));
+            insert.bindText(2, cipher.encrypt(siteOfRow(i)));
             insert.bindText(3, cipher.encrypt(QStringLiteral("user-%1").arg(i)));
             insert.run();
             insert.reset();
@@ -396,14 +407,21 @@ TEST_F(DatabaseTest, LargeVaultLoadsEveryRowAndReportsAMalformedOne)
 
     FieldCipher cipher(*key);
     rawExec(QStringLiteral("UPDATE passwords SET site = '%1' WHERE uuid = 'uuid-2400'")
-                .arg(cipher.encrypt(QStringLiteral("site-02400"))));
+                .arg(cipher.encrypt(siteOfRow(2400))));
     const auto vault = await(helper->loadDecryptedVault(key));
     ASSERT_EQ(vault.passwords.size(), kRows);
+
+    std::vector<int> expected(kRows);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return siteOfRow(a).toLower() < siteOfRow(b).toLower(); });
     for (int i = 0; i < kRows; ++i) {
         const QVariantMap &entry = vault.passwords[i];
-        ASSERT_EQ(entry.value(QStringLiteral("site")).toString(),
-                  QStringLiteral("site-%1").arg(i, 5, 10, QLatin1Char('0')));
-        ASSERT_EQ(entry.value(QStringLiteral("username")).toString(), QStringLiteral("user-%1").arg(i));
+        const int row = expected[static_cast<std::size_t>(i)];
+        ASSERT_EQ(entry.value(QStringLiteral("username")).toString(), QStringLiteral("user-%1").arg(row))
+            << i;
+        ASSERT_EQ(entry.value(QStringLiteral("site")).toString(), siteOfRow(row));
+        ASSERT_EQ(entry.value(QStringLiteral("uuid")).toString(), QStringLiteral("uuid-%1").arg(row));
         ASSERT_EQ(entry.value(QStringLiteral("notes")), QVariant(QString()));
     }
 }

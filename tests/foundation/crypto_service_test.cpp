@@ -224,8 +224,14 @@ TEST(CryptoService, RoundTripsLongAndNonAsciiTexts)
     const VaultKey key = keyFromHex(kTestKeyHex);
     const QString texts[] = {QStringLiteral("añadir 🔑 日本語 \"quoted\": a:b:c"),
                              QString(5000, QLatin1Char('z'))};
-    for (const QString &text : texts)
-        EXPECT_EQ(awaitTask(crypto.decrypt(awaitTask(crypto.encrypt(text, key)), key)), text);
+    FieldCipher cipher(*key);
+    for (const QString &text : texts) {
+        const QString field = awaitTask(crypto.encrypt(text, key));
+        EXPECT_EQ(awaitTask(crypto.decrypt(field, key)), text);
+        // The vault load decrypts the stored bytes as they come from the database.
+        const QByteArray stored = field.toUtf8();
+        EXPECT_EQ(cipher.decrypt(QLatin1StringView(stored)), text);
+    }
 }
 
 TEST(CryptoService, EmptyTextIsEmptyFieldWithoutDebugOutput)
@@ -296,6 +302,8 @@ TEST(CryptoService, DamagedFieldsGiveTheFailureText)
         {"url-safe base64", urlSafe, key},
         {"truncated tag", field.left(field.size() - 4), key},
         {"bad utf-8", badUtf8Field, key},
+        {"non-ASCII character", parts[0] + QStringLiteral(":é") + parts[1].mid(1) + QLatin1Char(':') + parts[2],
+         key},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +313,10 @@ TEST(CryptoService, DamagedFieldsGiveTheFailureText)
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error al descifrar: "))) << lines[0].toStdString();
         EXPECT_FALSE(lines[0].contains(QStringLiteral("hunter2")));
+        // The same verdict when the field is decrypted from its stored UTF-8 bytes.
+        FieldCipher cipher(*c.key);
+        const QByteArray stored = c.field.toUtf8();
+        EXPECT_EQ(cipher.decrypt(QLatin1StringView(stored)), CryptoService::kDecryptionFailureText);
     }
     DebugCapture capture;
     EXPECT_EQ(awaitTask(crypto.decrypt(parts[0], key)), CryptoService::kDecryptionFailureText);
