@@ -194,24 +194,24 @@ StoredTable readStored(SqliteStatement &statement, const QStringList &required =
     return table;
 }
 
-// Records of rows [first, last), with the lower-cased text of `sortColumn` of each when
-// one is named (the screens sort by it).
+// Records of rows [first, last), and for each the lower-cased texts of `keyColumns` (the
+// first is the one the screens sort by; the others are what they search), one list per
+// key column.
 struct RecordRange
 {
     DatabaseHelper::RecordList records;
-    std::vector<QString> sortKeys;
+    std::vector<std::vector<QString>> keys;
 };
 
 RecordRange buildRecords(const StoredTable &table, qsizetype first, qsizetype last, FieldCipher *cipher,
-                         const QString &sortColumn = {})
+                         const QStringList &keyColumns = {})
 {
     // Member names of our own for these records: the names' reference counts are then
     // touched by this thread alone, not by every thread that builds or frees records.
     std::vector<QString> names;
-    int sortAt = -1;
+    std::vector<int> keyOfColumn; // index into RecordRange::keys, or -1
     for (const ColumnPlan &column : table.plan) {
-        if (column.name == sortColumn)
-            sortAt = static_cast<int>(names.size());
+        keyOfColumn.push_back(static_cast<int>(keyColumns.indexOf(column.name)));
         names.emplace_back(column.name.constData(), column.name.size());
     }
     const std::size_t width = table.plan.size();
@@ -219,8 +219,9 @@ RecordRange buildRecords(const StoredTable &table, qsizetype first, qsizetype la
 
     RecordRange out;
     out.records.reserve(last - first);
-    if (sortAt >= 0)
-        out.sortKeys.reserve(static_cast<std::size_t>(last - first));
+    out.keys.resize(static_cast<std::size_t>(keyColumns.size()));
+    for (auto &keys : out.keys)
+        keys.reserve(static_cast<std::size_t>(last - first));
     for (qsizetype r = first; r < last; ++r) {
         const QVariant *cells = table.cells.data() + static_cast<std::size_t>(r) * width;
         const SecretSpan *secrets = table.secrets.data() + static_cast<std::size_t>(r) * secretWidth;
@@ -236,8 +237,8 @@ RecordRange buildRecords(const StoredTable &table, qsizetype first, qsizetype la
                                         : cipher->decrypt(QLatin1StringView(
                                               table.arena.constData() + span.offset, span.length));
             }
-            if (static_cast<int>(c) == sortAt)
-                out.sortKeys.push_back(value.toString().toLower());
+            if (keyOfColumn[c] >= 0)
+                out.keys[static_cast<std::size_t>(keyOfColumn[c])].push_back(value.toString().toLower());
             row.insert(row.cend(), names[c], std::move(value));
         }
         out.records.append(std::move(row));
@@ -265,12 +266,19 @@ std::vector<qsizetype> sortedOrder(const std::vector<QString> &keys)
     return order;
 }
 
-// Rows as decrypted records sorted by the lower-cased text of `sortColumn`. Large results
-// are split in two halves decrypted and sorted side by side, the second on the shared
-// thread pool with its own cipher, and then merged: the main screen waits for this on
-// every reload.
-DatabaseHelper::RecordList decryptSorted(const StoredTable &table, const SecureBuffer &key,
-                                         const QString &sortColumn)
+// Decrypted records in the screens' order, with the lower-cased key texts of each (one
+// list per key column, in the records' order).
+struct SortedRecords
+{
+    DatabaseHelper::RecordList records;
+    std::vector<QList<QString>> keys;
+};
+
+// Rows as decrypted records sorted by the lower-cased text of the first of `keyColumns`.
+// Large results are split in two halves decrypted and sorted side by side, the second on
+// the shared thread pool with its own cipher, and then merged: the main screen waits for
+// this on every reload.
+SortedRecords decryptSorted(const StoredTable &table, const SecureBuffer &key, const QStringList &keyColumns)
 {
     struct Half
     {
@@ -278,11 +286,11 @@ DatabaseHelper::RecordList decryptSorted(const StoredTable &table, const SecureB
         std::vector<qsizetype> order;
         std::exception_ptr error;
     };
-    auto decryptRange = [&table, &key, &sortColumn](qsizetype from, qsizetype to) -> Half {
+    auto decryptRange = [&table, &key, &keyColumns](qsizetype from, qsizetype to) -> Half {
         try {
             FieldCipher cipher(key);
-            Half half{buildRecords(table, from, to, &cipher, sortColumn), {}, {}};
-            half.order = sortedOrder(half.range.sortKeys);
+            Half half{buildRecords(table, from, to, &cipher, keyColumns), {}, {}};
+            half.order = sortedOrder(half.range.keys.front());
             return half;
         } catch (...) {
             return {{}, {}, std::current_exception()};
@@ -301,6 +309,8 @@ DatabaseHelper::RecordList decryptSorted(const StoredTable &table, const SecureB
     if (parallel) {
         secondRun.waitForFinished();
         second = secondRun.takeResult();
+    } else {
+        second.range.keys.resize(first.range.keys.size());
     }
     for (const std::exception_ptr &error : {first.error, second.error}) {
         if (error)
@@ -308,20 +318,29 @@ DatabaseHelper::RecordList decryptSorted(const StoredTable &table, const SecureB
     }
 
     // Merge the two sorted halves; on equal keys the first half (earlier rows) goes first.
-    DatabaseHelper::RecordList sorted;
-    sorted.reserve(table.rows);
+    SortedRecords sorted;
+    sorted.records.reserve(table.rows);
+    sorted.keys.resize(first.range.keys.size());
+    for (auto &keys : sorted.keys)
+        keys.reserve(table.rows);
+    auto take = [&sorted](Half &half, qsizetype i) {
+        const auto at = static_cast<std::size_t>(i);
+        sorted.records.append(std::move(half.range.records[i]));
+        for (std::size_t k = 0; k < sorted.keys.size(); ++k)
+            sorted.keys[k].append(std::move(half.range.keys[k][at]));
+    };
+    const std::vector<QString> &firstKeys = first.range.keys.front();
+    const std::vector<QString> &secondKeys = second.range.keys.front();
     auto a = first.order.cbegin();
     auto b = second.order.cbegin();
-    const auto keyOf = [](const Half &half, qsizetype i) -> const QString & {
-        return half.range.sortKeys[static_cast<std::size_t>(i)];
-    };
     while (a != first.order.cend() || b != second.order.cend()) {
-        const bool takeSecond =
-            a == first.order.cend() || (b != second.order.cend() && keyOf(second, *b) < keyOf(first, *a));
+        const bool takeSecond = a == first.order.cend() ||
+                                (b != second.order.cend() && secondKeys[static_cast<std::size_t>(*b)] <
+                                                                 firstKeys[static_cast<std::size_t>(*a)]);
         if (takeSecond)
-            sorted.append(std::move(second.range.records[*b++]));
+            take(second, *b++);
         else
-            sorted.append(std::move(first.range.records[*a++]));
+            take(first, *a++);
     }
     return sorted;
 }
@@ -720,9 +739,12 @@ QCoro::Task<DatabaseHelper::DecryptedVault> DatabaseHelper::loadDecryptedVault(V
                 QStringLiteral("SELECT * FROM categories WHERE is_deleted = 0 ORDER BY name ASC")));
             categories = readStored(*use, {kName});
         }
+        SortedRecords entries = decryptSorted(passwords, secret, {kSite, kUsername});
         DecryptedVault vault;
-        vault.passwords = decryptSorted(passwords, secret, kSite);
-        vault.categories = decryptSorted(categories, secret, kName);
+        vault.passwords = std::move(entries.records);
+        vault.siteKeys = std::move(entries.keys[0]);
+        vault.usernameKeys = std::move(entries.keys[1]);
+        vault.categories = decryptSorted(categories, secret, {kName}).records;
         return vault;
     });
     co_await pending.done;

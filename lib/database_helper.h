@@ -70,6 +70,10 @@ public:
     {
         RecordList passwords;  // entry records, sorted by lower-cased site
         RecordList categories; // category records, sorted by lower-cased name
+        // Per entry, in the same order: the site and the user name lower-cased, as the
+        // main screen sorts and searches them (made here, off the UI thread).
+        QList<QString> siteKeys;
+        QList<QString> usernameKeys;
     };
 
     static constexpr int kSchemaVersion = 1;

@@ -364,7 +364,8 @@ QCoro::Task<> MyHomePage::_loadInitialData()
         _isLoading = false;
         // A reload after an edit keeps the reader where they were.
         const int scrolled = _list->verticalScrollBar()->value();
-        _model->setPasswords(std::move(vault.passwords));
+        _model->setPasswords(std::move(vault.passwords), std::move(vault.siteKeys),
+                             std::move(vault.usernameKeys));
         _buildCategoryFilterBar();
         _updateSyncButton();
         _filterPasswords();

@@ -1,6 +1,22 @@
 #include "password_list_model.h"
 
+#include <QThreadPool>
+
+#include <utility>
+
 namespace {
+
+// From this many records on, a replaced list is freed on a pool thread: freeing 10,000
+// records (a map and a dozen texts each) takes the UI thread tens of milliseconds.
+constexpr qsizetype kReleaseInBackgroundFrom = 1000;
+
+void release(PasswordListModel::RecordList records)
+{
+    if (records.size() < kReleaseInBackgroundFrom)
+        return;
+    // Copies that others still hold (an open dialog's record) share the data and stay valid.
+    QThreadPool::globalInstance()->start([records = std::move(records)]() mutable { records = {}; });
+}
 
 std::optional<qint64> categoryOf(const QVariantMap &record)
 {
@@ -43,19 +59,28 @@ QVariant PasswordListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void PasswordListModel::setPasswords(RecordList passwords)
+void PasswordListModel::setPasswords(RecordList passwords, QList<QString> siteLower,
+                                     QList<QString> usernameLower)
 {
     beginResetModel();
-    _passwords = std::move(passwords);
-    _siteLower.clear();
-    _usernameLower.clear();
+    release(std::exchange(_passwords, std::move(passwords)));
+    const qsizetype count = _passwords.size();
+    const bool keysGiven = siteLower.size() == count && usernameLower.size() == count;
+    _siteLower = keysGiven ? std::move(siteLower) : QList<QString>();
+    _usernameLower = keysGiven ? std::move(usernameLower) : QList<QString>();
     _categoryIds.clear();
-    _siteLower.reserve(_passwords.size());
-    _usernameLower.reserve(_passwords.size());
-    _categoryIds.reserve(_passwords.size());
+    _categoryIds.reserve(count);
+    if (!keysGiven) {
+        _siteLower.reserve(count);
+        _usernameLower.reserve(count);
+    }
+    const QString site = QStringLiteral("site");
+    const QString username = QStringLiteral("username");
     for (const Record &record : std::as_const(_passwords)) {
-        _siteLower.append(record.value(QStringLiteral("site")).toString().toLower());
-        _usernameLower.append(record.value(QStringLiteral("username")).toString().toLower());
+        if (!keysGiven) {
+            _siteLower.append(record.value(site).toString().toLower());
+            _usernameLower.append(record.value(username).toString().toLower());
+        }
         _categoryIds.append(categoryOf(record));
     }
     refilter();

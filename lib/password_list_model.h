@@ -5,7 +5,8 @@
 // Only the shown subset is exposed as rows; a view asks for the few rows it paints.
 //
 // Filtering keeps lower-cased copies of each site and user name, made once per load,
-// so a keystroke costs one substring test per entry and nothing else.
+// so a keystroke costs one substring test per entry and nothing else. A replaced list of
+// a thousand entries or more is freed on a pool thread, not on the UI thread.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -33,8 +34,10 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // Replaces every entry (already sorted) and re-applies the current filter.
-    void setPasswords(RecordList passwords);
+    // Replaces every entry (already sorted) and re-applies the current filter. The
+    // lower-cased sites and user names may come with them (one per entry, as the vault load
+    // makes them off the UI thread); otherwise they are made here.
+    void setPasswords(RecordList passwords, QList<QString> siteLower = {}, QList<QString> usernameLower = {});
     // Applies a search text (compared lower-cased, not trimmed) and a category (none: all).
     void setFilter(const QString &searchText, std::optional<qint64> categoryId);
 

@@ -105,10 +105,19 @@ struct Screen
     MyHomePage *home;
 };
 
+// Made on first use and taken down before the application object goes.
+std::unique_ptr<Screen> &screenSlot()
+{
+    static std::unique_ptr<Screen> instance;
+    return instance;
+}
+
 Screen &screen()
 {
-    static Screen instance;
-    return instance;
+    std::unique_ptr<Screen> &instance = screenSlot();
+    if (!instance)
+        instance = std::make_unique<Screen>();
+    return *instance;
 }
 
 void BM_LoadFloor(benchmark::State &state)
@@ -208,5 +217,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    screenSlot().reset();
     return 0;
 }

@@ -410,6 +410,8 @@ TEST_F(DatabaseTest, LargeVaultLoadsEveryRowSortedAndReportsAMalformedOne)
                 .arg(cipher.encrypt(siteOfRow(2400))));
     const auto vault = await(helper->loadDecryptedVault(key));
     ASSERT_EQ(vault.passwords.size(), kRows);
+    ASSERT_EQ(vault.siteKeys.size(), kRows);
+    ASSERT_EQ(vault.usernameKeys.size(), kRows);
 
     std::vector<int> expected(kRows);
     std::iota(expected.begin(), expected.end(), 0);
@@ -423,5 +425,8 @@ TEST_F(DatabaseTest, LargeVaultLoadsEveryRowSortedAndReportsAMalformedOne)
         ASSERT_EQ(entry.value(QStringLiteral("site")).toString(), siteOfRow(row));
         ASSERT_EQ(entry.value(QStringLiteral("uuid")).toString(), QStringLiteral("uuid-%1").arg(row));
         ASSERT_EQ(entry.value(QStringLiteral("notes")), QVariant(QString()));
+        // The search keys travel in the entries' order.
+        ASSERT_EQ(vault.siteKeys[i], siteOfRow(row).toLower());
+        ASSERT_EQ(vault.usernameKeys[i], QStringLiteral("user-%1").arg(row));
     }
 }

@@ -8,7 +8,9 @@
 
 void tuneHeapForVaultLoads()
 {
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer brings its own allocator, which ignores these settings.
+#elif defined(__GLIBC__)
     // Setting the trim threshold switches off the library's own adjustment of the mmap
     // threshold, which would otherwise have grown to fit the load's buffers (a few MiB for
     // 10,000 entries); set it to where that adjustment stops (32 MiB), so those buffers
