@@ -65,7 +65,7 @@ QCoro::Task<> start(std::unique_ptr<MyApp> &root)
 
 int main(int argc, char *argv[])
 {
-    tuneHeapForVaultLoads();
+    tuneHeapForLargeBatches();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

@@ -186,7 +186,7 @@ BENCHMARK(BM_ExportDecryptionFloor)
 
 int main(int argc, char **argv)
 {
-    tuneHeapForVaultLoads();
+    tuneHeapForLargeBatches();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

@@ -430,7 +430,7 @@ BENCHMARK(BM_SingleRowCommit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->
 
 int main(int argc, char **argv)
 {
-    tuneHeapForVaultLoads();
+    tuneHeapForLargeBatches();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -3,6 +3,7 @@
 #include "crypto_service.h"
 #include "field_cipher.h"
 #include "password_generator_service.h"
+#include "platform/heap_tuning.h"
 #include "utils/password_utils.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,8 @@ BENCHMARK(BM_RatePassword);
 
 int main(int argc, char **argv)
 {
+    // As the app and the CLI do: the derivation's memory figures are the ones users get.
+    tuneHeapForLargeBatches();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include "sync_test_client.h"
 
 #include "crypto.h"
+#include "platform/heap_tuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -261,6 +262,8 @@ BENCHMARK(BM_SmallSyncs)
 
 int main(int argc, char **argv)
 {
+    // As the server program (and the app that stands behind the client here) do.
+    tuneHeapForLargeBatches();
     benchmark::Initialize(&argc, argv);
     Fixture fixture;
     g_fixture = &fixture;

@@ -198,7 +198,7 @@ BENCHMARK(BM_ScrollWholeList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    tuneHeapForVaultLoads();
+    tuneHeapForLargeBatches();
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));

@@ -23,7 +23,7 @@ void printHelp(FILE *out)
 
 int main(int argc, char *argv[])
 {
-    tuneHeapForVaultLoads();
+    tuneHeapForLargeBatches();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelmora"));
     QCoreApplication::setApplicationName(QStringLiteral("kelmora"));

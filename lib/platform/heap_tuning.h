@@ -1,17 +1,19 @@
 #pragma once
 
-// Heap settings for a process that holds a vault.
+// Heap settings for processes that build and free large batches of small blocks.
 //
 // Every reload of the main screen builds and later frees one record per entry (a map with a
 // dozen members and texts: about 200,000 small blocks for 10,000 entries), on worker
-// threads. The C library's default on Linux hands the freed top of a worker thread's heap
-// back to the system as soon as 128 KiB are free, so the next load faults every page in
-// again; on this kind of machine that tripled the time of a load-sized batch. The settings
-// keep up to kRetainedFreeBytes of freed heap per arena for reuse. Large single blocks (the
-// key derivation's 64 MiB) are unaffected: they are mapped and unmapped on their own.
+// threads; the sync server parses and frees a sync body of several MiB per request. The C
+// library's default on Linux hands the freed top of a thread's heap back to the system as
+// soon as 128 KiB are free, so the next batch faults every page in again; on this kind of
+// machine that tripled the time of a load-sized batch. The settings keep up to
+// kRetainedFreeBytes of freed heap per arena for reuse. Large single blocks (the key
+// derivation's 64 MiB) are unaffected: they are mapped and unmapped on their own.
 //
-// Call once at the top of main(), before threads start.
-void tuneHeapForVaultLoads();
+// Qt-free (the sync server uses it too). Call once at the top of main(), before threads
+// start. A setting the allocator refuses is reported on standard error.
+void tuneHeapForLargeBatches();
 
 // Freed heap kept per arena for reuse.
 inline constexpr long kRetainedFreeBytes = 64L * 1024 * 1024;

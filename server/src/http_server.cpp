@@ -6,7 +6,9 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -98,8 +100,8 @@ HttpServer::HttpServer(SyncService &service, Options options, std::ostream &log)
 
 HttpServer::~HttpServer() = default;
 
-bool HttpServer::readBody(const httplib::ContentReader &reader, std::string &body,
-                          httplib::Response &res) const
+bool HttpServer::readBody(const httplib::Request &req, const httplib::ContentReader &reader,
+                          std::string &body, httplib::Response &res) const
 {
     // The library limits only bodies announced with Content-Length; chunked bodies, and what a
     // compressed body inflates to, are limited here by what actually arrives. Past the limit the
@@ -108,6 +110,16 @@ bool HttpServer::readBody(const httplib::ContentReader &reader, std::string &bod
     const size_t drainLimit = limit + kDrainBytes;
     size_t received = 0;
     bool tooLarge = false;
+    // A body announced with its length is read into one buffer of that size (a 10,000-record sync
+    // is several MiB) instead of one that is regrown and copied as it fills.
+    const std::string announced = req.get_header_value("Content-Length");
+    if (!announced.empty()) {
+        char *end = nullptr;
+        const unsigned long long length = std::strtoull(announced.c_str(), &end, 10);
+        if (end && *end == '\0') {
+            body.reserve(static_cast<size_t>(std::min<unsigned long long>(length, limit)));
+        }
+    }
     reader([&](const char *data, size_t length) {
         received += length;
         if (received > limit) {
@@ -146,7 +158,7 @@ void HttpServer::install()
     svr.Post("/kelmora/api/device/register", [this](const httplib::Request &req, httplib::Response &res,
                                                     const httplib::ContentReader &reader) {
         std::string body;
-        if (readBody(reader, body, res)) {
+        if (readBody(req, reader, body, res)) {
             send(res, m_service.registerDevice(signedHeaders(req), body, t_log.note));
         }
     });
@@ -156,7 +168,7 @@ void HttpServer::install()
     svr.Post("/kelmora/api/sync", [this](const httplib::Request &req, httplib::Response &res,
                                          const httplib::ContentReader &reader) {
         std::string body;
-        if (readBody(reader, body, res)) {
+        if (readBody(req, reader, body, res)) {
             send(res, m_service.sync(signedHeaders(req), body, t_log.note));
         }
     });

@@ -12,6 +12,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 class ContentReader;
 } // namespace httplib
@@ -51,7 +52,8 @@ private:
     static constexpr size_t kDrainBytes = 4 * 1024 * 1024;
 
     void install();
-    bool readBody(const httplib::ContentReader &reader, std::string &body, httplib::Response &res) const;
+    bool readBody(const httplib::Request &req, const httplib::ContentReader &reader, std::string &body,
+                  httplib::Response &res) const;
 
     SyncService &m_service;
     Options m_options;

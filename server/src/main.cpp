@@ -5,6 +5,8 @@
 #include "sqlite_sync_store.h"
 #include "sync_service.h"
 
+#include "platform/heap_tuning.h"
+
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
@@ -173,6 +175,7 @@ int admin(const CommandLine &line)
 
 int main(int argc, char **argv)
 {
+    tuneHeapForLargeBatches();
     try {
         const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (line.switches.count("help") != 0) {

@@ -59,12 +59,19 @@ Json parseObject(const std::string &body)
     return json;
 }
 
+// Reads the members of one request object. Texts are moved out of the parsed body (each member
+// is read once), and the place named in an error ("password_changes[12]: ") is only spelled
+// out when there is an error.
 class Reader
 {
 public:
-    Reader(const Json &object, std::string where)
+    explicit Reader(Json &object)
         : m_object(object)
-        , m_where(std::move(where))
+    {}
+    Reader(Json &object, const char *list, size_t index)
+        : m_object(object)
+        , m_list(list)
+        , m_index(index)
     {}
 
     std::string text(const char *name, bool allowEmpty = true) const
@@ -73,7 +80,7 @@ public:
         if (it == m_object.end() || !it->is_string()) {
             fail(name, "must be a text");
         }
-        std::string value = it->get<std::string>();
+        std::string value = std::move(*it->get_ptr<std::string *>());
         if (!allowEmpty && value.empty()) {
             fail(name, "must not be empty");
         }
@@ -89,7 +96,7 @@ public:
         if (!it->is_string()) {
             fail(name, "must be a text or null");
         }
-        return it->get<std::string>();
+        return std::move(*it->get_ptr<std::string *>());
     }
 
     bool boolean(const char *name) const
@@ -122,16 +129,17 @@ public:
         }
     }
 
-    int64_t instant(const char *name) const
+    // The instant of a time stamp already read from member `name`.
+    int64_t instant(const char *name, const std::string &stamp) const
     {
-        const auto value = parseTimestamp(text(name));
+        const auto value = parseTimestamp(stamp);
         if (!value) {
             fail(name, "must be an ISO 8601 time stamp");
         }
         return *value;
     }
 
-    const Json *array(const char *name) const
+    Json *array(const char *name) const
     {
         const auto it = m_object.find(name);
         if (it == m_object.end() || it->is_null()) {
@@ -146,25 +154,25 @@ public:
 private:
     [[noreturn]] void fail(const char *name, const char *what) const
     {
-        throw ApiError::notProcessable(m_where + "\"" + name + "\" " + what);
+        std::string where;
+        if (m_list) {
+            where = std::string(m_list) + "[" + std::to_string(m_index) + "]: ";
+        }
+        throw ApiError::notProcessable(where + "\"" + name + "\" " + what);
     }
 
-    const Json &m_object;
-    std::string m_where;
+    Json &m_object;
+    const char *m_list = nullptr;
+    size_t m_index = 0;
 };
 
-const Json &recordObject(const Json &element, const char *list, size_t index)
+Json &recordObject(Json &element, const char *list, size_t index)
 {
     if (!element.is_object()) {
         throw ApiError::notProcessable(std::string(list) + "[" + std::to_string(index) +
                                        "] must be an object");
     }
     return element;
-}
-
-std::string place(const char *list, size_t index)
-{
-    return std::string(list) + "[" + std::to_string(index) + "]: ";
 }
 
 OrderedJson nullable(const std::optional<std::string> &value)
@@ -176,8 +184,8 @@ OrderedJson nullable(const std::optional<std::string> &value)
 
 DeviceRegistration parseRegistration(const std::string &body)
 {
-    const Json json = parseObject(body);
-    const Reader in(json, "");
+    Json json = parseObject(body);
+    const Reader in(json);
     DeviceRegistration r;
     r.deviceId = in.text("device_id", false);
     r.masterKeySalt = in.text("master_key_salt", false);
@@ -189,23 +197,19 @@ DeviceRegistration parseRegistration(const std::string &body)
 
 SyncChanges parseSyncChanges(const std::string &body)
 {
-    const Json json = parseObject(body);
-    const Reader in(json, "");
+    Json json = parseObject(body);
+    const Reader in(json);
     SyncChanges changes;
     // The empty text is what the app sends after a reply without a position: start over.
     const std::string since = in.text("last_sync_timestamp");
     if (!since.empty()) {
-        const auto micros = parseTimestamp(since);
-        if (!micros) {
-            throw ApiError::notProcessable("\"last_sync_timestamp\" must be an ISO 8601 time stamp");
-        }
-        changes.sinceMicros = *micros;
+        changes.sinceMicros = in.instant("last_sync_timestamp", since);
     }
 
-    if (const Json *list = in.array("category_changes")) {
+    if (Json *list = in.array("category_changes")) {
         changes.categories.reserve(list->size());
         for (size_t i = 0; i < list->size(); ++i) {
-            const Reader r(recordObject((*list)[i], "category_changes", i), place("category_changes", i));
+            const Reader r(recordObject((*list)[i], "category_changes", i), "category_changes", i);
             CategoryRecord c;
             r.optionalInteger("id");
             r.optionalText("icon_name");
@@ -214,14 +218,14 @@ SyncChanges parseSyncChanges(const std::string &body)
             c.isDeleted = r.zeroOrOne("is_deleted");
             c.createdAt = r.text("created_at");
             c.updatedAt = r.text("updated_at");
-            c.updatedMicros = r.instant("updated_at");
+            c.updatedMicros = r.instant("updated_at", c.updatedAt);
             changes.categories.push_back(std::move(c));
         }
     }
-    if (const Json *list = in.array("password_changes")) {
+    if (Json *list = in.array("password_changes")) {
         changes.entries.reserve(list->size());
         for (size_t i = 0; i < list->size(); ++i) {
-            const Reader r(recordObject((*list)[i], "password_changes", i), place("password_changes", i));
+            const Reader r(recordObject((*list)[i], "password_changes", i), "password_changes", i);
             EntryRecord e;
             e.uuid = r.text("uuid", false);
             e.site = r.text("site");
@@ -232,7 +236,7 @@ SyncChanges parseSyncChanges(const std::string &body)
             e.isDeleted = r.boolean("is_deleted");
             e.createdAt = r.text("created_at");
             e.updatedAt = r.text("updated_at");
-            e.updatedMicros = r.instant("updated_at");
+            e.updatedMicros = r.instant("updated_at", e.updatedAt);
             e.categoryUuid = r.optionalText("category_uuid");
             changes.entries.push_back(std::move(e));
         }

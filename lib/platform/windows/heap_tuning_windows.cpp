@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-void tuneHeapForVaultLoads()
+void tuneHeapForLargeBatches()
 {
     // The process heap keeps freed small blocks committed in its low-fragmentation
     // front end, which is what the Linux settings ask for; make sure that front end is on
