@@ -404,35 +404,52 @@ TEST_F(SyncServerTest, MalformedBodiesAreRefusedWithoutHarm)
     Json withoutUpdated = goodEntry;
     withoutUpdated.erase("updated_at");
 
+    // The message names the member and, inside a list, the record's place.
     struct Case
     {
         const char *what;
         std::string body;
+        std::string message;
     };
     const Case cases[] = {
-        {"not JSON", "{\"last_sync_timestamp\":"},
-        {"a JSON array", "[]"},
-        {"invalid UTF-8", "{\"last_sync_timestamp\":\"\xff\"}"},
-        {"password_changes is an object", syncBody(Json::object(), Json::array())},
-        {"entry is a text", syncBody(Json::array({"x"}), Json::array())},
-        {"entry is_deleted as a number", syncBody(Json::array({entryWith("is_deleted", 1)}), Json::array())},
-        {"entry uuid as a number", syncBody(Json::array({entryWith("uuid", 5)}), Json::array())},
-        {"entry notes as a number", syncBody(Json::array({entryWith("notes", 5)}), Json::array())},
-        {"entry without updated_at", syncBody(Json::array({withoutUpdated}), Json::array())},
+        {"not JSON", "{\"last_sync_timestamp\":", "The body is not valid JSON"},
+        {"a JSON array", "[]", "The body is not a JSON object"},
+        {"invalid UTF-8", "{\"last_sync_timestamp\":\"\xff\"}", "The body is not valid JSON"},
+        {"password_changes is an object", syncBody(Json::object(), Json::array()),
+         "\"password_changes\" must be an array"},
+        {"entry is a text", syncBody(Json::array({"x"}), Json::array()),
+         "password_changes[0] must be an object"},
+        {"entry is_deleted as a number",
+         syncBody(Json::array({goodEntry, entryWith("is_deleted", 1)}), Json::array()),
+         "password_changes[1]: \"is_deleted\" must be true or false"},
+        {"entry uuid as a number", syncBody(Json::array({entryWith("uuid", 5)}), Json::array()),
+         "password_changes[0]: \"uuid\" must be a text"},
+        {"entry notes as a number", syncBody(Json::array({entryWith("notes", 5)}), Json::array()),
+         "password_changes[0]: \"notes\" must be a text or null"},
+        {"entry without updated_at", syncBody(Json::array({withoutUpdated}), Json::array()),
+         "password_changes[0]: \"updated_at\" must be a text"},
         {"entry updated_at not a time",
-         syncBody(Json::array({entryWith("updated_at", "2025-13-40")}), Json::array())},
+         syncBody(Json::array({entryWith("updated_at", "2025-13-40")}), Json::array()),
+         "password_changes[0]: \"updated_at\" must be an ISO 8601 time stamp"},
         {"category is_deleted as a boolean",
-         syncBody(Json::array(), Json::array({categoryWith("is_deleted", true)}))},
-        {"category is_deleted 2", syncBody(Json::array(), Json::array({categoryWith("is_deleted", 2)}))},
-        {"category name null", syncBody(Json::array(), Json::array({categoryWith("name", nullptr)}))},
-        {"last_sync_timestamp a number", syncBody(Json::array(), Json::array(), 0)},
-        {"deeply nested", std::string(100000, '[') + std::string(100000, ']')},
+         syncBody(Json::array(), Json::array({categoryWith("is_deleted", true)})),
+         "category_changes[0]: \"is_deleted\" must be the integer 0 or 1"},
+        {"category is_deleted 2", syncBody(Json::array(), Json::array({categoryWith("is_deleted", 2)})),
+         "category_changes[0]: \"is_deleted\" must be the integer 0 or 1"},
+        {"category name null", syncBody(Json::array(), Json::array({categoryWith("name", nullptr)})),
+         "category_changes[0]: \"name\" must be a text"},
+        {"last_sync_timestamp a number", syncBody(Json::array(), Json::array(), 0),
+         "\"last_sync_timestamp\" must be a text"},
+        {"last_sync_timestamp not a time", syncBody(Json::array(), Json::array(), "soon"),
+         "\"last_sync_timestamp\" must be an ISO 8601 time stamp"},
+        {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), "The body nests too deeply"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         const Reply r = c.postSigned("/kelmora/api/sync", vault.account.token, "sloppy-client", k.body);
         EXPECT_EQ(r.status, 400) << r.body;
         EXPECT_EQ(r.errorCode(), 1001) << r.body;
+        EXPECT_EQ(Json::parse(r.body)["error"]["message"], k.message) << r.body;
     }
     // Nothing of a refused request was stored, and text that looks like SQL is just text.
     const std::string sqlish = "x'); DROP TABLE entries; --";
