@@ -9,6 +9,7 @@
 #include "password_form_dialog.h"
 #include "password_list_delegate.h"
 #include "password_list_model.h"
+#include "platform/heap_tuning.h"
 #include "preference_keys.h"
 #include "preference_store.h"
 #include "settings_screen.h"
@@ -213,9 +214,16 @@ MyHomePage::MyHomePage(VaultKey vaultKey, QWidget *parent)
     _retranslate();
     _updateSyncButton();
     _updateBody();
+    // A vault is open: keep freed heap for the reloads (see platform/heap_tuning.h).
+    keepFreedHeap(true);
 }
 
-MyHomePage::~MyHomePage() = default;
+MyHomePage::~MyHomePage()
+{
+    // The decrypted lists go with this screen (its model is a child, freed after this body):
+    // from here on freed heap goes back to the system instead of being kept for reuse.
+    keepFreedHeap(false);
+}
 
 const MyHomePage::RecordList &MyHomePage::passwords() const
 {

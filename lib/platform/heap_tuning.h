@@ -11,11 +11,21 @@
 // kRetainedFreeBytes of freed heap per arena for reuse. Large single blocks (the key
 // derivation's 64 MiB) are unaffected: they are mapped and unmapped on their own.
 //
-// Qt-free (the sync server uses it too). Call once at the top of main(), before threads
-// start. A setting the allocator refuses is reported on standard error.
+// Qt-free (the sync server uses it too). A setting the allocator refuses is reported on
+// standard error.
+
+// Call once at the top of main(), before threads start. Freed heap is kept from then on.
 void tuneHeapForLargeBatches();
+
+// Whether freed heap is kept for reuse (true) or handed back to the system as it is freed
+// (false, the library's default). The main screen keeps it while a vault is open and stops
+// before its decrypted lists are freed on close: freed blocks may still hold decrypted
+// texts, and pages handed back are discarded.
+void keepFreedHeap(bool keep);
 
 // Freed heap kept per arena for reuse.
 inline constexpr long kRetainedFreeBytes = 64L * 1024 * 1024;
+// What the C library keeps by default.
+inline constexpr long kDefaultRetainedFreeBytes = 128L * 1024;
 // Blocks from this size up are mapped on their own and returned to the system when freed.
 inline constexpr long kMappedFromBytes = 32L * 1024 * 1024;

@@ -12,3 +12,11 @@ void tuneHeapForLargeBatches()
     HeapSetInformation(GetProcessHeap(), HeapCompatibilityInformation, &lowFragmentation,
                        sizeof lowFragmentation);
 }
+
+void keepFreedHeap(bool keep)
+{
+    // Keeping is what the heap does anyway; when asked to stop, coalesce free blocks and
+    // decommit what can be decommitted now.
+    if (!keep)
+        HeapCompact(GetProcessHeap(), 0);
+}
