@@ -11,6 +11,15 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+
+TEST(HeapTuning, FreedHeapIsKeptWhileAVaultIsOpenAndHandedBackAfter)
+{
+    GTEST_SKIP() << "the GNU C library's allocator is not the one in use";
+}
+
+#else
+
 namespace {
 
 long residentKiB()
@@ -47,9 +56,6 @@ Blocks allocateOnAThread()
 
 TEST(HeapTuning, FreedHeapIsKeptWhileAVaultIsOpenAndHandedBackAfter)
 {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
-    GTEST_SKIP() << "the GNU C library's allocator is not the one in use";
-#else
     tuneHeapForLargeBatches();
     keepFreedHeap(true);
     const long before = residentKiB();
@@ -68,5 +74,6 @@ TEST(HeapTuning, FreedHeapIsKeptWhileAVaultIsOpenAndHandedBackAfter)
     }
     EXPECT_LT(residentKiB() - before, 4 * 1024) << "KiB still resident once freed without keeping";
     tuneHeapForLargeBatches();
-#endif
 }
+
+#endif
