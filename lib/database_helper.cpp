@@ -627,16 +627,6 @@ std::optional<PendingWrite> mergeDecision(DatabaseHelper::Worker &worker, MergeT
     return std::nullopt; // equal or newer local row wins
 }
 
-void commitBatch(DatabaseHelper::Worker &worker, const QList<PendingWrite> &writes)
-{
-    if (writes.isEmpty())
-        return;
-    SqliteTransaction transaction(worker.db());
-    for (const PendingWrite &write : writes)
-        worker.change(write.sql, write.args);
-    transaction.commit();
-}
-
 QString decryptText(FieldCipher &cipher, const QVariantMap &row, const QString &field, bool required)
 {
     const QVariant value = row.value(field);
@@ -918,40 +908,46 @@ QCoro::Task<> DatabaseHelper::applyServerChanges(RecordList entryRecords, Record
     auto pending = submit(_pool.get(), [worker = _worker, entryRecords = std::move(entryRecords),
                                         categoryRecords = std::move(categoryRecords)] {
         // Categories first, committed on their own, so that entries can name the
-        // categories of the same reply.
+        // categories of the same reply. Each batch decides and writes inside one write
+        // transaction: the rows it compares against cannot change under it, and the
+        // lookups do not each open and close a read transaction of their own.
         MergeTable categories{QStringLiteral("categories"), kCategoryColumns};
         MergeTable passwords{QStringLiteral("passwords"), kPasswordColumns};
-        QList<PendingWrite> batch;
-        for (const Record &original : categoryRecords) {
-            Record record = original;
-            record.remove(QStringLiteral("icon_name"));
-            record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
-            record.remove(QStringLiteral("user_id"));
-            record.remove(kId);
-            if (auto write = mergeDecision(*worker, categories, record))
-                batch.append(std::move(*write));
-        }
-        commitBatch(*worker, batch);
-
-        batch.clear();
-        for (const Record &original : entryRecords) {
-            Record record = original;
-            record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
-            record.remove(kId);
-            const QVariant categoryUuid = record.take(kCategoryUuid);
-            QVariant categoryId;
-            if (!categoryUuid.isNull()) {
-                StatementUse use(
-                    worker->statement(QStringLiteral("SELECT id FROM categories WHERE uuid = ?")));
-                use->bind(1, categoryUuid);
-                if (use->step())
-                    categoryId = use->value(0);
+        if (!categoryRecords.isEmpty()) {
+            SqliteTransaction transaction(worker->db());
+            for (const Record &original : categoryRecords) {
+                Record record = original;
+                record.remove(QStringLiteral("icon_name"));
+                record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
+                record.remove(QStringLiteral("user_id"));
+                record.remove(kId);
+                if (const auto write = mergeDecision(*worker, categories, record))
+                    worker->change(write->sql, write->args);
             }
-            record.insert(kCategoryId, categoryId);
-            if (auto write = mergeDecision(*worker, passwords, record))
-                batch.append(std::move(*write));
+            transaction.commit();
         }
-        commitBatch(*worker, batch);
+
+        if (!entryRecords.isEmpty()) {
+            SqliteTransaction transaction(worker->db());
+            for (const Record &original : entryRecords) {
+                Record record = original;
+                record.insert(kIsDeleted, deletedFlag(original.value(kIsDeleted)));
+                record.remove(kId);
+                const QVariant categoryUuid = record.take(kCategoryUuid);
+                QVariant categoryId;
+                if (!categoryUuid.isNull()) {
+                    StatementUse use(
+                        worker->statement(QStringLiteral("SELECT id FROM categories WHERE uuid = ?")));
+                    use->bind(1, categoryUuid);
+                    if (use->step())
+                        categoryId = use->value(0);
+                }
+                record.insert(kCategoryId, categoryId);
+                if (const auto write = mergeDecision(*worker, passwords, record))
+                    worker->change(write->sql, write->args);
+            }
+            transaction.commit();
+        }
     });
     co_await pending.done;
     take(pending);

@@ -279,21 +279,22 @@ TEST_F(DatabaseTest, AnUnreadableFileIsReportedAndNeverReplaced)
 TEST_F(DatabaseTest, ConstraintFailuresCarrySqlitesMessage)
 {
     await(helper->addCategory(QStringLiteral("c"), key));
-    const QString uuid =
-        raw(QStringLiteral("SELECT uuid FROM categories")).first().value(QStringLiteral("uuid")).toString();
-    QVariantMap duplicate{{QStringLiteral("uuid"), uuid},
-                          {QStringLiteral("name"), QStringLiteral("x")},
-                          {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00.000Z")},
-                          {QStringLiteral("updated_at"), QStringLiteral("2024-01-01T00:00:00.000Z")}};
-    // Two inserts of one unknown uuid in the same reply break the UNIQUE constraint.
-    duplicate[QStringLiteral("uuid")] = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    const QVariantMap fresh{{QStringLiteral("uuid"), QStringLiteral("11111111-1111-4111-8111-111111111111")},
+                            {QStringLiteral("name"), QStringLiteral("x")},
+                            {QStringLiteral("created_at"), QStringLiteral("2024-01-01T00:00:00.000Z")},
+                            {QStringLiteral("updated_at"), QStringLiteral("2024-01-01T00:00:00.000Z")}};
+    // A new category without a name breaks the NOT NULL constraint; the whole batch goes,
+    // the valid record before it included.
+    QVariantMap nameless = fresh;
+    nameless.remove(QStringLiteral("name"));
+    nameless[QStringLiteral("uuid")] = QStringLiteral("22222222-2222-4222-8222-222222222222");
     try {
-        await(helper->applyServerChanges({}, {duplicate, duplicate}));
-        ADD_FAILURE() << "duplicate uuid accepted";
+        await(helper->applyServerChanges({}, {fresh, nameless}));
+        ADD_FAILURE() << "a category without a name was accepted";
     } catch (const SqliteError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("UNIQUE constraint failed: categories.uuid"));
+        EXPECT_EQ(error.message(), QStringLiteral("NOT NULL constraint failed: categories.name"));
         EXPECT_EQ(error.toDisplayString(),
-                  QStringLiteral("Exception: UNIQUE constraint failed: categories.uuid"));
+                  QStringLiteral("Exception: NOT NULL constraint failed: categories.name"));
     }
     EXPECT_EQ(raw(QStringLiteral("SELECT * FROM categories")).size(), 1);
 }

@@ -173,6 +173,24 @@ TEST_F(SyncChangesTest, TimesAreComparedAsInstantsNotText)
     EXPECT_EQ(site(kEntry1), QStringLiteral("later"));
 }
 
+TEST_F(SyncChangesTest, ARecordRepeatedInOneReplyIsMergedAgainstTheFirst)
+{
+    // Each record is compared with the row as the batch has left it so far: a repeated
+    // unknown uuid is inserted once and then updated by its newer copy, not refused as a
+    // second insert; an older copy after a newer one changes nothing.
+    const QString repeated = QStringLiteral("eeeeeeee-0000-4000-8000-0000000000f9");
+    await(helper->applyServerChanges({entryRecord(repeated, QStringLiteral("first"), kT1),
+                                      entryRecord(repeated, QStringLiteral("newer"), kT3),
+                                      entryRecord(repeated, QStringLiteral("older"), kT2)},
+                                     {}));
+    EXPECT_EQ(site(repeated), QStringLiteral("newer"));
+    EXPECT_EQ(raw(QStringLiteral("SELECT count(*) AS n FROM passwords WHERE uuid = '%1'").arg(repeated))
+                  .value(0)
+                  .value(QStringLiteral("n"))
+                  .toLongLong(),
+              1);
+}
+
 TEST_F(SyncChangesTest, MergeRuleForCategoriesDropsServerOnlyMembers)
 {
     const QString fresh = QStringLiteral("aaaaaaaa-0000-4000-8000-0000000000f1");
