@@ -17,7 +17,6 @@
 #include <QCoro/QCoroFuture>
 
 #include <cmath>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -226,13 +225,8 @@ QCoro::Task<> PreferenceStore::update(QString key, std::optional<QJsonValue> val
     else
         _values.remove(key);
     const QJsonValue written = _values.value(key);
-    std::exception_ptr failure;
-    try {
-        co_await save();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const QString error = co_await writeValues();
+    if (!error.isEmpty()) {
         // The values in memory must not claim what the file does not hold, unless a
         // later call has changed this key in the meantime.
         if (_values.value(key) == written) {
@@ -241,27 +235,22 @@ QCoro::Task<> PreferenceStore::update(QString key, std::optional<QJsonValue> val
             else
                 _values.insert(key, previous);
         }
-        std::rethrow_exception(failure);
+        throw AppException(error);
     }
 }
 
 QCoro::Task<> PreferenceStore::clear()
 {
     QJsonObject previous = std::exchange(_values, QJsonObject());
-    std::exception_ptr failure;
-    try {
-        co_await save();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const QString error = co_await writeValues();
+    if (!error.isEmpty()) {
         if (_values.isEmpty())
             _values = std::move(previous);
-        std::rethrow_exception(failure);
+        throw AppException(error);
     }
 }
 
-QCoro::Task<> PreferenceStore::save()
+QCoro::Task<QString> PreferenceStore::writeValues()
 {
     // Snapshot now, on the caller's thread; the writer thread only sees bytes.
     QByteArray data = QJsonDocument(_values).toJson(QJsonDocument::Indented);
@@ -269,7 +258,5 @@ QCoro::Task<> PreferenceStore::save()
     // Named first: g++ 12 mishandles lambda temporaries inside a co_await expression.
     auto work = [path = std::move(path), data = std::move(data)]() { return writeFile(path, data); };
     QFuture<QString> future = QtConcurrent::run(&writerPool(), std::move(work));
-    const QString error = co_await future;
-    if (!error.isEmpty())
-        throw AppException(error);
+    co_return co_await future;
 }

@@ -34,7 +34,8 @@ public:
 
 private:
     explicit PreferenceStore(QString path, QJsonObject values);
-    [[nodiscard]] QCoro::Task<> save();
+    // Writes the values as they are now; the failure's text, or "" when the file holds them.
+    [[nodiscard]] QCoro::Task<QString> writeValues();
     // Sets (or, with no value, removes) one key and writes the file; when the write
     // fails the key gets its previous value back and the failure reaches the caller.
     [[nodiscard]] QCoro::Task<> update(QString key, std::optional<QJsonValue> value);

@@ -7,13 +7,13 @@
 #include "sqlite/sqlite_connection.h"
 #include "sqlite/sqlite_statement.h"
 #include "sqlite/sqlite_transaction.h"
+#include "support/await_task.h"
 #include "time_stamp.h"
 #include "uuid.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -40,36 +40,16 @@ VaultKey benchKey()
     return key;
 }
 
+// Runs the task to its end and rethrows its failure (QCoro::waitFor alone never returns
+// from a task that throws).
 template <typename T> T await(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    return kelmora_test::awaitTask(std::move(task));
 }
 
 void await(QCoro::Task<> task)
 {
-    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    };
-    static_cast<void>(await(wrapped(std::move(task))));
+    kelmora_test::awaitTask(std::move(task));
 }
 
 QString benchDir()

@@ -64,29 +64,11 @@ QCoro::Task<int> exportFile(QString path)
     co_return kCliOk;
 }
 
-// Failures are turned into the exit status inside the coroutine: QCoro::waitFor never
-// returns when the task it waits for throws.
-QCoro::Task<int> reported(QCoro::Task<int> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (const CliError &error) {
-        co_return cliFail(error.status, error.message);
-    } catch (const std::exception &error) {
-        co_return cliFail(kCliFailure, errorText(error));
-    }
-}
-
-int runTask(QCoro::Task<int> task)
-{
-    return QCoro::waitFor(reported(std::move(task)));
-}
-
 int runImport(const QStringList &args)
 {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("-")))
         return cliFail(kCliUsage, QStringLiteral("usage: kelmora-cli import FILE"));
-    return runTask(importFile(args.first()));
+    return runCliTask(importFile(args.first()));
 }
 
 int runExport(const QStringList &args)
@@ -95,7 +77,7 @@ int runExport(const QStringList &args)
         return cliFail(kCliUsage, QStringLiteral("usage: kelmora-cli export FILE"));
     if (QFileInfo(args.first()).isDir())
         return cliFail(kCliFailure, QStringLiteral("%1 is a directory").arg(args.first()));
-    return runTask(exportFile(args.first()));
+    return runCliTask(exportFile(args.first()));
 }
 
 const CliCommandRegistration importRegistration{

@@ -1,10 +1,12 @@
 #include "cli/cli_input.h"
 
+#include "app_exception.h"
 #include "cli/cli_command.h"
 #include "preference_keys.h"
 #include "preference_store.h"
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -74,4 +76,26 @@ QCoro::Task<PreferenceStore *> openVaultPreferences()
         throw CliError{kCliFailure,
                        QStringLiteral("no vault on this machine (create one with 'kelmora-cli init')")};
     co_return store;
+}
+
+namespace {
+
+// Failures are turned into the exit status inside the coroutine: QCoro::waitFor (0.8)
+// never returns when the task it waits for throws.
+QCoro::Task<int> reported(QCoro::Task<int> task)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (const CliError &error) {
+        co_return cliFail(error.status, error.message);
+    } catch (const std::exception &error) {
+        co_return cliFail(kCliFailure, errorText(error));
+    }
+}
+
+} // namespace
+
+int runCliTask(QCoro::Task<int> task)
+{
+    return QCoro::waitFor(reported(std::move(task)));
 }

@@ -19,3 +19,7 @@ QString readSecretLine(const char *prompt, const QString &what);
 
 // The preference store of an existing vault; a CliError when this machine has none.
 QCoro::Task<PreferenceStore *> openVaultPreferences();
+
+// Runs a command's coroutine to its end and gives its exit status; a CliError or any other
+// failure it throws becomes that failure's line on standard error and status.
+int runCliTask(QCoro::Task<int> task);

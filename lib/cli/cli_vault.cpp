@@ -11,7 +11,6 @@
 #include "preference_store.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 
 #include <cstdio>
 #include <iostream>
@@ -160,35 +159,11 @@ QCoro::Task<int> listEntries(QMap<QString, QString> options)
     co_return kCliOk;
 }
 
-// Runs a command's coroutine to its end in a local event loop. QCoro::waitFor (0.8) never
-// returns from a task that throws, so the failure is caught inside and reported here.
-int runTask(QCoro::Task<int> task)
-{
-    QEventLoop loop;
-    int status = kCliFailure;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            status = co_await std::move(task);
-        } catch (const CliError &error) {
-            status = cliFail(error.status, error.message);
-        } catch (const std::exception &error) {
-            status = cliFail(kCliFailure, errorText(error));
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = runner();
-    if (!done)
-        loop.exec();
-    return status;
-}
-
 int runInit(const QStringList &args)
 {
     if (!args.isEmpty())
         return cliFail(kCliUsage, QStringLiteral("usage: kelmora-cli init"));
-    return runTask(initVault());
+    return runCliTask(initVault());
 }
 
 int runAdd(const QStringList &args)
@@ -202,7 +177,7 @@ int runAdd(const QStringList &args)
             kCliUsage,
             QStringLiteral(
                 "usage: kelmora-cli add --site S --username U [--url U] [--notes N] [--category NAME]"));
-    return runTask(addEntry(*options));
+    return runCliTask(addEntry(*options));
 }
 
 int runList(const QStringList &args)
@@ -211,7 +186,7 @@ int runList(const QStringList &args)
     if (!options)
         return cliFail(kCliUsage,
                        QStringLiteral("usage: kelmora-cli list [--search TEXT] [--category NAME]"));
-    return runTask(listEntries(*options));
+    return runCliTask(listEntries(*options));
 }
 
 const CliCommandRegistration initRegistration{

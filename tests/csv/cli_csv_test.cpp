@@ -1,7 +1,8 @@
 // kelmora-cli import / export end to end, against real files in a private home folder.
+#include "support/cli_process.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 #include <sys/stat.h>
 
 namespace {
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using kelmora_test::CliRun;
 
 class CliCsvTest : public ::testing::Test
 {
@@ -28,20 +24,7 @@ protected:
 
     CliRun cli(const QStringList &args, const QByteArray &input)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(home.path());
-        process.start(QStringLiteral(KELMORA_CLI), args);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return kelmora_test::runCli(QStringLiteral(KELMORA_CLI), args, input, {home.path(), true});
     }
 
     QString file(const QString &name, const QByteArray &bytes)

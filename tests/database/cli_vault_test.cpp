@@ -1,21 +1,16 @@
 // kelmora-cli init / add / list against real files in a private home directory.
 #include "database/database_test_support.h"
 #include "sqlite/sqlite_connection.h"
+#include "support/cli_process.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using kelmora_test::CliRun;
 
 class CliVaultTest : public ::testing::Test
 {
@@ -24,19 +19,7 @@ protected:
 
     CliRun cli(const QStringList &args, const QByteArray &input)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(KELMORA_CLI), args);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return kelmora_test::runCli(QStringLiteral(KELMORA_CLI), args, input, {home.path()});
     }
 
     QString databasePath() const

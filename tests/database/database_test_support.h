@@ -5,16 +5,14 @@
 #include "secure_buffer.h"
 #include "sqlite/sqlite_connection.h"
 #include "sqlite/sqlite_statement.h"
+#include "support/await_task.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <memory>
-#include <optional>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -56,38 +54,12 @@ protected:
         helper = std::make_unique<DatabaseHelper>(path);
     }
 
-    // Runs the task to its end in a local event loop and rethrows its failure
-    // (QCoro::waitFor of QCoro 0.8 never returns from a task that throws).
+    // Runs the task to its end and rethrows its failure.
     template <typename T> static T await(QCoro::Task<T> task)
     {
-        QEventLoop loop;
-        std::optional<T> result;
-        std::exception_ptr error;
-        bool done = false;
-        auto runner = [&]() -> QCoro::Task<> {
-            try {
-                result.emplace(co_await std::move(task));
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-            loop.quit();
-        };
-        QCoro::Task<> running = runner();
-        if (!done)
-            loop.exec();
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
+        return kelmora_test::awaitTask(std::move(task));
     }
-    static void await(QCoro::Task<> task)
-    {
-        auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
-            co_await std::move(inner);
-            co_return true;
-        };
-        static_cast<void>(await(wrapped(std::move(task))));
-    }
+    static void await(QCoro::Task<> task) { kelmora_test::awaitTask(std::move(task)); }
 
     // Rows of `sql` through an independent connection, as QVariantMaps.
     QList<QVariantMap> raw(const QString &sql)

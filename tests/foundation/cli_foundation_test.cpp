@@ -1,30 +1,19 @@
 // kelmora-cli generate, rate, hash and device-id, run as a separate process.
 #include "device_info_service.h"
+#include "support/cli_process.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
+using kelmora_test::CliRun;
 
+// KELMORA_CLI names the kelmora-cli executable (set by the test's registration).
 CliRun runCli(const QStringList &args, const QByteArray &input = {})
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("KELMORA_CLI"), args);
-    EXPECT_TRUE(process.waitForStarted()) << "set KELMORA_CLI to the kelmora-cli executable";
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return kelmora_test::runCli(qEnvironmentVariable("KELMORA_CLI"), args, input);
 }
 
 } // namespace
